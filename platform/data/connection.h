@@ -1,0 +1,102 @@
+// One database connection: SQLite (embedded, default) or PostgreSQL.
+//
+// Statements are written in the dialect the forms use: SQL Server flavoured text with `:name`
+// parameters. The connection translates the few constructs that occur (ISNULL, GETDATE(), NEWID(),
+// TOP n, [bracketed names]) for the backend and caches the translation per statement text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/data/value.h"
+
+namespace data {
+
+class Dataset;
+
+enum class Backend { SQLite, PostgreSQL };
+
+struct Column {
+  std::string name;
+  FieldType type = FieldType::Unknown;
+  int size = 0;  // declared text size, 0 when unknown or not text
+};
+
+// A fully read result.
+struct RowSet {
+  std::vector<Column> columns;
+  std::vector<std::vector<Value>> rows;
+  int64_t rowsAffected = 0;
+};
+
+// Parameter values bound by name (case-insensitive, without the colon).
+using Binds = std::vector<std::pair<std::string, Value>>;
+
+class ConnectionImpl;
+
+class Connection {
+ public:
+  Connection();
+  // "sqlite:PATH" (a file; ":memory:" allowed), or "postgresql://..." (libpq URI).
+  explicit Connection(std::string uri);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const std::string& uri() const { return uri_; }
+  // Re-points a disconnected connection (the login switches production / sandbox this way).
+  void setUri(std::string uri);
+
+  void connect();       // no-op when connected
+  void disconnect();    // closes every dataset opened on this connection first
+  bool connected() const;
+  Backend backend() const;  // from the URI, also before connecting
+
+  // Runs a statement and reads every row. Connects on first use. A PostgreSQL connection that
+  // was lost raises DatabaseError once ("connection to the database was lost: ...") and is
+  // re-established on the next call.
+  RowSet select(std::string_view sql, const Binds& binds = {});
+  // Runs a statement without rows; returns the number of rows it changed.
+  int64_t execute(std::string_view sql, const Binds& binds = {});
+  // Runs an INSERT and returns the value of the identity column `idColumn` of the new row.
+  int64_t insert(std::string_view sql, const Binds& binds, std::string_view idColumn);
+  // Runs several statements separated by ";" (schema scripts); no parameters.
+  void executeScript(std::string_view script);
+
+  // Transactions nest: an inner begin is a savepoint.
+  void begin();
+  void commit();
+  void rollback();
+  int transactionDepth() const;
+
+  // Datasets register themselves so that disconnect() can close them.
+  void attach(Dataset* ds);
+  void detach(Dataset* ds);
+
+  // The SQL actually sent to the backend for a statement (for tests and diagnostics).
+  std::string translate(std::string_view sql) const;
+
+ private:
+  std::string uri_;
+  std::unique_ptr<ConnectionImpl> impl_;
+  std::vector<Dataset*> datasets_;
+};
+
+// Commits on commit(), rolls back when destroyed without it (also during an exception).
+class Transaction {
+ public:
+  explicit Transaction(Connection& c) : c_(c) { c_.begin(); }
+  ~Transaction() { if (!done_) try { c_.rollback(); } catch (...) {} }
+  void commit() { c_.commit(); done_ = true; }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+ private:
+  Connection& c_;
+  bool done_ = false;
+};
+
+}  // namespace data
