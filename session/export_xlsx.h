@@ -1,0 +1,39 @@
+// One-sheet XLSX workbook of every field and record of a dataset, for the forms' export buttons.
+//
+// Row 1 holds the field names in bold; each record below it is one row, each cell typed by its
+// field's type:
+//   SmallInt, Integer, LargeInt        number, format "0" (from the 64-bit value)
+//   Boolean                            Boolean cell
+//   Float, Currency, BCD               number, format "0.00"
+//   Date / Time / DateTime             Excel date serial, "yyyy-mm-dd" / "hh:mm:ss" /
+//                                      "yyyy-mm-dd hh:mm:ss"
+//   anything else (text, memo, AutoInc, Blob, ...)   string cell of the field's display text
+// A null field is an empty cell, whatever its type. Values a spreadsheet cannot hold as the typed
+// cell fall back to a string cell of the display text, so nothing is silently changed: whole
+// numbers beyond +/-2^53 (a spreadsheet number is a double), dates before 1900 or unreadable,
+// NaN and infinities. Text longer than a cell's 32,767 characters is cut to that length, and
+// invalid UTF-8 bytes become U+FFFD (raw bytes would make the workbook unreadable).
+//
+// The dataset is walked once from its first record and left after its last one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/data/dataset.h"
+
+namespace session {
+
+// The .xlsx file's bytes. The writer needs a scratch file: a uniquely named file in `tempDir`
+// (the system temp folder when empty), removed before returning or throwing.
+// Raises std::invalid_argument for a sheet name a workbook cannot hold (empty, over 31
+// characters, or any of []:*?/\) and std::runtime_error when the writer fails or the dataset
+// has more records or fields than a sheet holds (1,048,575 rows under the header, 16,384 columns).
+// Dataset errors (for example a ConversionError from an integer field holding text) propagate.
+std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
+                               const std::filesystem::path& tempDir = {});
+
+inline constexpr const char* kXlsxMimeType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+}  // namespace session
