@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace session {
@@ -313,16 +314,25 @@ class SheetWriter {
 };
 
 // Suspends the dataset's controls while the export walks it, so a bound grid is not redrawn
-// once per record.
+// once per record. release() resumes them on the normal path, where an error of a control may
+// propagate; when the export fails they are resumed quietly, as the export's own error is the one
+// to report.
 class ControlsDisabled {
  public:
-  explicit ControlsDisabled(data::Dataset& ds) : ds_(ds) { ds_.disableControls(); }
-  ~ControlsDisabled() { ds_.enableControls(); }
+  explicit ControlsDisabled(data::Dataset& ds) : ds_(&ds) { ds.disableControls(); }
+  ~ControlsDisabled() {
+    if (!ds_) return;
+    try {
+      ds_->enableControls();
+    } catch (...) {
+    }
+  }
   ControlsDisabled(const ControlsDisabled&) = delete;
   ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+  void release() { std::exchange(ds_, nullptr)->enableControls(); }
 
  private:
-  data::Dataset& ds_;
+  data::Dataset* ds_;
 };
 
 void checkSheetName(lxw_workbook* wb, const std::string& name) {
@@ -375,6 +385,7 @@ std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
       for (size_t c = 0; c < fields.size(); ++c)
         out.cell(row, static_cast<lxw_col_t>(c), *fields[c], kinds[c]);
     }
+    quiet.release();
   }
 
   // workbook_close frees the workbook whether or not it succeeds.
