@@ -1,0 +1,18 @@
+# cmake -DSCHEMA_DIR=... -DOUT=... -P embed_schema.cmake
+# Writes every *.sql of SCHEMA_DIR, sorted by name, as raw string literals.
+file(GLOB files ${SCHEMA_DIR}/*.sql)
+list(SORT files)
+set(body "")
+foreach(f ${files})
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} text)
+  string(FIND "${text}" ")zorv_sql\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${name} contains the raw string delimiter")
+  endif()
+  string(APPEND body "  {\"${name}\", R\"zorv_sql(${text})zorv_sql\"},\n")
+endforeach()
+set(out "// Generated from database/schema/*.sql by database/embed_schema.cmake. Do not edit.\n")
+string(APPEND out "#include \"database/schema_files.h\"\n\nnamespace db::detail {\n\n")
+string(APPEND out "const std::vector<SchemaFile>& schemaFiles() {\n  static const std::vector<SchemaFile> files = {\n${body}  };\n  return files;\n}\n\n}  // namespace db::detail\n")
+file(WRITE ${OUT} "${out}")

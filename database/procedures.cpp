@@ -1,0 +1,17 @@
+#include "database/procedures.h"
+
+#include <mutex>
+
+#include "database/procedures/areas.h"
+
+namespace db {
+
+void registerProcedures() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto& cat = data::ProcedureCatalog::instance();
+    registerCoreProcedures(cat);
+  });
+}
+
+}  // namespace db

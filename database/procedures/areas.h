@@ -1,0 +1,11 @@
+// One registration function per area file of database/procedures/. Each is called from
+// registerProcedures() (database/procedures.cpp); add a new area there.
+#pragma once
+
+#include "platform/data/procedures.h"
+
+namespace db {
+
+void registerCoreProcedures(data::ProcedureCatalog& cat);
+
+}  // namespace db

@@ -1,0 +1,94 @@
+-- Customers and what hangs off them: notes, jobs (vehicle schedule events), vehicles, recycle
+-- lists and equipment.
+
+CREATE TABLE customer (
+  customer_id ID,
+  company_id INTEGER NOT NULL,
+  customer_name CITEXT(100) NOT NULL,
+  customer_address CITEXT(200),
+  customer_city CITEXT(60),
+  customer_state CITEXT(30),
+  customer_zip VARCHAR(15),
+  customer_phone VARCHAR(25),
+  customer_email CITEXT(100),
+  contact_name CITEXT(100),
+  carrier VARCHAR(1) NOT NULL DEFAULT 'N',
+  active VARCHAR(1) NOT NULL DEFAULT 'Y',
+  created_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+CREATE INDEX ix_customer_company ON customer (company_id, customer_name);
+
+CREATE TABLE notes (
+  notes_id ID,
+  company_id INTEGER NOT NULL,
+  customer_id INTEGER NOT NULL,
+  note TEXT,
+  respperson_id INTEGER,
+  created_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+CREATE INDEX ix_notes_customer ON notes (customer_id);
+
+CREATE TABLE vehicle (
+  vehicle_id ID,
+  company_id INTEGER NOT NULL,
+  vehicle_name CITEXT(50) NOT NULL,
+  licence_plate CITEXT(20),
+  active VARCHAR(1) NOT NULL DEFAULT 'Y'
+);
+CREATE INDEX ix_vehicle_company ON vehicle (company_id);
+
+-- Kinds of event (pickup, drop-off, ...); the same list for every company.
+CREATE TABLE events_pickup_type (
+  events_pickup_type_id ID,
+  events_pickup_type CITEXT(30) NOT NULL,
+  events_pickup_type_full_desc CITEXT(100)
+);
+
+-- An event of a customer; the events that bring equipment in are the jobs, numbered by
+-- jobnumber within the company. Items carry the job number they came in with.
+CREATE TABLE vehicleschedule (
+  vehicleschedule_id ID,
+  company_id INTEGER NOT NULL,
+  customer_id INTEGER NOT NULL,
+  jobnumber INTEGER,
+  events_pickup_type_id INTEGER,
+  vehicle_id INTEGER,
+  carrier_id INTEGER,
+  sclocation_id INTEGER,
+  respperson_id INTEGER,
+  scheduled_date DATE,
+  scheduled_time VARCHAR(8),
+  vehicleschedule_notes TEXT,
+  status VARCHAR(1) NOT NULL DEFAULT 'O',
+  received VARCHAR(1) NOT NULL DEFAULT 'N',
+  created_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+CREATE INDEX ix_vehicleschedule_customer ON vehicleschedule (customer_id);
+CREATE INDEX ix_vehicleschedule_company_job ON vehicleschedule (company_id, jobnumber);
+CREATE INDEX ix_vehicleschedule_company_date ON vehicleschedule (company_id, scheduled_date);
+
+-- What a customer sends for recycling; downstream_processor is the sclocation_id of the
+-- processor that takes it.
+CREATE TABLE recyclelist (
+  recyclelist_id ID,
+  company_id INTEGER NOT NULL,
+  customer_id INTEGER NOT NULL,
+  category_id INTEGER,
+  subcategory_id INTEGER,
+  itemtemplate_id INTEGER,
+  imagefile TEXT,
+  downstream_processor INTEGER
+);
+CREATE INDEX ix_recyclelist_customer ON recyclelist (customer_id);
+
+CREATE TABLE equipment (
+  equipment_id ID,
+  company_id INTEGER NOT NULL,
+  customer_id INTEGER NOT NULL,
+  equipment_name CITEXT(100) NOT NULL,
+  equipment_type CITEXT(50),
+  serial_number CITEXT(50),
+  quantity INTEGER DEFAULT 1,
+  notes TEXT
+);
+CREATE INDEX ix_equipment_customer ON equipment (customer_id);
