@@ -1,0 +1,401 @@
+// ZORV Lite in the browser: sends control events to the server (through htmx, which also swaps
+// in the controls the server re-rendered), runs what the server asks for (dialogs, scripts,
+// downloads, redirects, masks) and applies what a running handler pushes over the event stream.
+(function () {
+  'use strict';
+
+  var zorv = (window.zorv = {});
+  var lastActionSeq = 0;
+  var lastSent = new Map();     // control id -> value last reported, so a change is sent once
+  var typing = new Map();       // control id -> debounce timer
+  var timers = new Map();       // timer control id -> {iv, h}
+  var dialogs = [];             // dialogs waiting behind the open one
+  var dialogOpen = false;
+  var busy = 0;
+  var buttonMask = false;
+
+  zorv.el = function (id) { return document.getElementById(id); };
+
+  function page() { return document.getElementById('zpage'); }
+
+  function send(target, type, extra) {
+    var values = { _c: target, _e: type };
+    if (extra) for (var k in extra) values[k] = extra[k];
+    return htmx.ajax('POST', '/event', { source: page(), values: values, swap: 'none' });
+  }
+  zorv.send = send;
+
+  // A script of the program sends a named event with parameters to a control.
+  zorv.ajaxRequest = function (el, name, params) {
+    var id = typeof el === 'string' ? el : el && el.id;
+    return send(id, 'ajax', { _name: name, _args: JSON.stringify(params || {}) });
+  };
+
+  function wants(el, type) {
+    var ev = el && el.getAttribute('data-ev');
+    return !!ev && (' ' + ev + ' ').indexOf(' ' + type + ' ') >= 0;
+  }
+
+  function controlOf(node) { return node && node.closest ? node.closest('.z-c') : null; }
+
+  function cellInfo(t) {
+    var o = {};
+    var td = t.closest('[data-col]');
+    var tr = t.closest('[data-row]');
+    if (td) o._col = td.getAttribute('data-col');
+    if (tr) o._row = tr.getAttribute('data-row');
+    return o;
+  }
+
+  function valueOf(el) {
+    var parts = [];
+    el.querySelectorAll('input,select,textarea').forEach(function (i) {
+      if (i.type === 'checkbox' || i.type === 'radio') parts.push(i.checked ? '1' : '0');
+      else if (i.multiple) parts.push(Array.from(i.selectedOptions).map(function (o) { return o.value; }).join(','));
+      else parts.push(i.value);
+    });
+    return parts.join('\u0001');
+  }
+
+  // What the server last rendered counts as already known to it.
+  function snapshot() {
+    document.querySelectorAll('[data-ev~="change"]').forEach(function (el) { lastSent.set(el.id, valueOf(el)); });
+  }
+
+  function sendChange(el) {
+    var v = valueOf(el);
+    if (lastSent.get(el.id) === v) return;
+    lastSent.set(el.id, v);
+    send(el.id, 'change');
+  }
+
+  // ------------------------------------------------------------ masks and dialogs
+  function showMask(text) {
+    var m = document.getElementById('zmask');
+    if (!m) {
+      m = document.createElement('div');
+      m.id = 'zmask';
+      m.className = 'z-screenmask';
+      m.innerHTML = '<div class="z-screenmask-box"><span class="z-spinner"></span><span class="z-screenmask-text"></span></div>';
+      document.body.appendChild(m);
+    }
+    m.querySelector('.z-screenmask-text').textContent = text || '';
+    m.hidden = false;
+  }
+  function hideMask() {
+    var m = document.getElementById('zmask');
+    if (m) m.hidden = true;
+  }
+  zorv.showMask = showMask;
+  zorv.hideMask = hideMask;
+
+  function openDialog(a) {
+    if (dialogOpen) { dialogs.push(a); return; }
+    dialogOpen = true;
+    var wrap = document.createElement('div');
+    wrap.className = 'z-dialog';
+    var box = document.createElement('div');
+    box.className = 'z-dialog-box';
+    box.setAttribute('role', 'dialog');
+    if (a.caption) {
+      var cap = document.createElement('div');
+      cap.className = 'z-dialog-title';
+      cap.textContent = a.caption;
+      box.appendChild(cap);
+    }
+    var text = document.createElement('div');
+    text.className = 'z-dialog-text';
+    text.textContent = a.text || '';
+    box.appendChild(text);
+    var input = null;
+    if (a.t === 'prompt') {
+      input = document.createElement('input');
+      input.className = 'z-dialog-input';
+      input.value = a.value || '';
+      box.appendChild(input);
+    }
+    var buttons = document.createElement('div');
+    buttons.className = 'z-dialog-buttons';
+    box.appendChild(buttons);
+    function close(answer) {
+      wrap.remove();
+      dialogOpen = false;
+      if (a.t === 'confirm' || a.t === 'prompt' || a.id > 0)
+        send('dlg', 'answer', { _dlg: a.id, _answer: answer, _value: input ? input.value : '' });
+      if (dialogs.length) openDialog(dialogs.shift());
+    }
+    function button(label, answer) {
+      var b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'z-btn';
+      b.textContent = label;
+      b.setAttribute('data-answer', answer);
+      b.addEventListener('click', function () { close(answer); });
+      buttons.appendChild(b);
+      return b;
+    }
+    var first;
+    if (a.t === 'confirm') { first = button('Yes', 'yes'); button('No', 'no'); }
+    else if (a.t === 'prompt') { first = button('OK', 'ok'); button('Cancel', 'cancel'); }
+    else first = button('OK', 'ok');
+    wrap.appendChild(box);
+    document.body.appendChild(wrap);
+    (input || first).focus();
+  }
+
+  // ------------------------------------------------------------ actions of an answer
+  function run(a) {
+    switch (a.t) {
+      case 'message': case 'confirm': case 'prompt': openDialog(a); break;
+      case 'script':
+        try { (new Function(a.js))(); } catch (e) { console.error('script failed', e); }
+        break;
+      case 'download': {
+        var link = document.createElement('a');
+        link.href = a.url;
+        link.download = a.name || '';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        break;
+      }
+      case 'redirect': window.location.href = a.url; break;
+      case 'mask': showMask(a.text); break;
+      case 'unmask': hideMask(); break;
+      case 'aftershow': {
+        var f = document.getElementById(a.form);
+        if (f && wants(f, 'aftershow')) send(a.form, 'aftershow');
+        break;
+      }
+    }
+  }
+
+  function runActions() {
+    var el = document.getElementById('zact');
+    if (!el) return;
+    var seq = +el.getAttribute('data-seq');
+    if (!(seq > lastActionSeq)) return;
+    lastActionSeq = seq;
+    var list = [];
+    try { list = JSON.parse(el.getAttribute('data-a') || '[]'); } catch (e) { list = []; }
+    list.forEach(run);
+  }
+
+  function syncTimers() {
+    var seen = new Set();
+    document.querySelectorAll('.z-timer').forEach(function (el) {
+      var iv = +el.getAttribute('data-timer');
+      if (el.classList.contains('z-disabled') || !(iv > 0)) return;
+      seen.add(el.id);
+      var cur = timers.get(el.id);
+      if (cur && cur.iv === iv) return;
+      if (cur) clearInterval(cur.h);
+      var id = el.id;
+      timers.set(id, { iv: iv, h: setInterval(function () {
+        // A tick is skipped while the page waits for an answer, rather than piling up.
+        if (!busy && document.getElementById(id)) send(id, 'timer');
+      }, iv) });
+    });
+    timers.forEach(function (v, k) { if (!seen.has(k)) { clearInterval(v.h); timers.delete(k); } });
+  }
+
+  function afterUpdate() {
+    runActions();
+    syncTimers();
+    snapshot();
+  }
+
+  // ------------------------------------------------------------ browser events
+  document.addEventListener('click', function (e) {
+    var t = e.target;
+    if (t.closest('.z-dialog')) return;
+    var popup = document.querySelector('.z-popup:not([hidden])');
+    if (popup && !popup.contains(t)) { popup.hidden = true; send(popup.id, 'closeup'); }
+    var close = t.closest('[data-close]');
+    if (close) { send(close.closest('.z-form').id, 'close'); return; }
+    var tab = t.closest('[data-tab]');
+    if (tab) { if (!tab.disabled) send(tab.closest('.z-pages').id, 'tab', { _tab: tab.getAttribute('data-tab') }); return; }
+    var pg = t.closest('[data-page]');
+    if (pg) { if (!pg.disabled) send(controlOf(pg).id, 'page', { _page: pg.getAttribute('data-page') }); return; }
+    if (t.classList.contains('z-tick') || t.hasAttribute('data-edit')) return;
+    var el = controlOf(t);
+    if (!el) return;
+    var th = t.closest('th[data-col]');
+    if (th && wants(el, 'title')) { send(el.id, 'title', { _col: th.getAttribute('data-col') }); return; }
+    if (t.closest('td[data-col]') && wants(el, 'cell')) { send(el.id, 'cell', cellInfo(t)); return; }
+    if (wants(el, 'click')) {
+      var mask = el.getAttribute('data-mask');
+      if (mask) { buttonMask = true; showMask(mask); }
+      send(el.id, 'click', cellInfo(t));
+    }
+  });
+
+  document.addEventListener('dblclick', function (e) {
+    var el = controlOf(e.target);
+    if (!el) return;
+    if (e.target.closest('td[data-col]') && wants(el, 'dblcell')) send(el.id, 'dblcell', cellInfo(e.target));
+    else if (wants(el, 'dblclick')) send(el.id, 'dblclick', cellInfo(e.target));
+  });
+
+  // The browser's own context menu is not offered in the application.
+  document.addEventListener('contextmenu', function (e) {
+    if (e.target.closest('.z-edit, .z-memo')) return;
+    e.preventDefault();
+    var el = controlOf(e.target);
+    if (!el) return;
+    var pos = { _x: Math.round(e.pageX), _y: Math.round(e.pageY) };
+    if (wants(el, 'ctx')) send(el.id, 'ctx', Object.assign(cellInfo(e.target), pos));
+    else if (wants(el, 'mousedown')) send(el.id, 'mousedown', Object.assign(cellInfo(e.target), pos, { _button: 2 }));
+  });
+
+  document.addEventListener('mousedown', function (e) {
+    if (e.button !== 0) return;
+    var el = controlOf(e.target);
+    if (el && wants(el, 'mousedown') && !wants(el, 'ctx'))
+      send(el.id, 'mousedown', Object.assign(cellInfo(e.target), { _x: Math.round(e.pageX), _y: Math.round(e.pageY), _button: 0 }));
+  });
+
+  document.addEventListener('change', function (e) {
+    var t = e.target;
+    if (t.matches('input[type=file][data-upload]')) { upload(t); return; }
+    var el = controlOf(t);
+    if (!el) return;
+    var tr = t.closest('[data-row]');
+    if (t.classList.contains('z-tick')) {
+      send(el.id, 'tick', { _row: tr ? tr.getAttribute('data-row') : 'all', _on: t.checked ? 1 : 0 });
+      return;
+    }
+    if (t.hasAttribute('data-edit')) {
+      var value = t.type === 'checkbox' ? (t.checked ? '1' : '0') : t.value;
+      send(el.id, 'setcell', { _row: tr.getAttribute('data-row'), _col: t.getAttribute('data-edit'), _value: value });
+      return;
+    }
+    if (wants(el, 'change')) {
+      clearTimeout(typing.get(el.id));
+      sendChange(el);
+    }
+  });
+
+  document.addEventListener('input', function (e) {
+    var t = e.target;
+    if (!t.matches('input:not([type=checkbox]):not([type=radio]):not([type=file]), textarea')) return;
+    if (t.hasAttribute('data-edit')) return;
+    var el = controlOf(t);
+    if (!el || !wants(el, 'change')) return;
+    clearTimeout(typing.get(el.id));
+    typing.set(el.id, setTimeout(function () { sendChange(el); }, 300));
+  });
+
+  document.addEventListener('focusin', function (e) {
+    var el = controlOf(e.target);
+    if (el && wants(el, 'enter')) send(el.id, 'enter');
+  });
+  document.addEventListener('focusout', function (e) {
+    var el = controlOf(e.target);
+    if (el && wants(el, 'exit') && !el.contains(e.relatedTarget)) send(el.id, 'exit');
+  });
+
+  function monitoredKeys() {
+    return (document.body.getAttribute('data-keys') || '').split(' ').filter(Boolean).map(Number);
+  }
+
+  document.addEventListener('keydown', function (e) {
+    var k = e.keyCode;
+    // Reloading would leave the session: the refresh keys do nothing here.
+    if (k === 116 || ((e.ctrlKey || e.metaKey) && (e.key === 'r' || e.key === 'R'))) { e.preventDefault(); return; }
+    if (k === 13 && e.target.matches('input')) e.preventDefault();
+    if (monitoredKeys().indexOf(k) < 0) return;
+    e.preventDefault();
+    var form = e.target.closest && e.target.closest('.z-form');
+    if (!form) {
+      var all = Array.from(document.querySelectorAll('#zforms > .z-form'));
+      all.sort(function (a, b) { return (+a.style.zIndex) - (+b.style.zIndex); });
+      form = all[all.length - 1];
+    }
+    if (form && wants(form, 'keydown'))
+      send(form.id, 'keydown', { _key: k, _ctrl: e.ctrlKey ? 1 : 0, _shift: e.shiftKey ? 1 : 0, _alt: e.altKey ? 1 : 0 });
+  });
+
+  var resizeTimer = null;
+  window.addEventListener('resize', function () {
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(function () {
+      if (document.querySelector('.z-form[data-ev~="resize"]'))
+        send('page', 'resize', { _w: window.innerWidth, _h: window.innerHeight });
+    }, 250);
+  });
+
+  function upload(input) {
+    if (!input.files || !input.files.length) return;
+    var f = page();
+    var id = input.getAttribute('data-upload');
+    input.name = id;
+    f.setAttribute('hx-encoding', 'multipart/form-data');
+    var done = function () {
+      input.removeAttribute('name');
+      f.removeAttribute('hx-encoding');
+      input.value = '';
+    };
+    send(id, 'upload').then(done, done);
+  }
+
+  // ------------------------------------------------------------ answers and pushes
+  document.addEventListener('htmx:beforeRequest', function () {
+    busy++;
+    document.body.classList.add('z-busy');
+  });
+  document.addEventListener('htmx:afterRequest', function () {
+    busy = Math.max(0, busy - 1);
+    if (!busy) {
+      document.body.classList.remove('z-busy');
+      if (buttonMask) { buttonMask = false; hideMask(); }
+    }
+    afterUpdate();
+  });
+  document.addEventListener('htmx:sendError', function () { banner(document.body.getAttribute('data-conn-error')); });
+
+  function banner(text) {
+    var b = document.getElementById('zbanner');
+    if (!b) {
+      b = document.createElement('div');
+      b.id = 'zbanner';
+      b.className = 'z-banner';
+      document.body.appendChild(b);
+    }
+    b.textContent = text || 'Connection Error';
+    b.hidden = false;
+    setTimeout(function () { b.hidden = true; }, 4000);
+  }
+
+  // Fragments pushed while a handler runs: each replaces the control of its id.
+  function applyPush(html) {
+    var t = document.createElement('template');
+    t.innerHTML = html;
+    Array.from(t.content.children).forEach(function (n) {
+      var old = n.id && document.getElementById(n.id);
+      if (!old) return;
+      n.removeAttribute('hx-swap-oob');
+      old.replaceWith(n);
+      htmx.process(n);
+    });
+  }
+
+  function connectPush(token) {
+    if (!window.EventSource) return;
+    var es = new EventSource('/push?s=' + encodeURIComponent(token));
+    es.addEventListener('push', function (ev) { applyPush(ev.data); });
+  }
+
+  document.addEventListener('DOMContentLoaded', function () {
+    var token = document.body.getAttribute('data-session');
+    if (!token) return;
+    htmx.config.defaultSwapStyle = 'none';
+    afterUpdate();
+    connectPush(token);
+    window.addEventListener('pagehide', function () {
+      var data = new FormData();
+      data.append('_s', token);
+      navigator.sendBeacon('/end', data);
+    });
+  });
+})();

@@ -1,0 +1,303 @@
+#include "platform/web/server_module.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "platform/web/application.h"
+#include "platform/web/links.h"
+
+namespace web {
+
+namespace fs = std::filesystem;
+
+namespace {
+ServerModule* theServerModule = nullptr;
+const char* kBrowserCookie = "zorv_sid";
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("missing browser file " + p.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool wellFormedKey(const std::string& k) {
+  if (k.size() != 32) return false;
+  for (char c : k)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+std::string endedPage() {
+  return "<div class=\"z-ended\"><h1>Your session has ended</h1>"
+         "<p>It timed out, was closed, or is not valid in this browser.</p>"
+         "<p><a href=\"/\">Start a new session</a></p></div>";
+}
+
+std::string fullPage(const std::string& title, const std::string& body, const std::string& bodyAttrs) {
+  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+         "<title>" + escapeHtml(title) + "</title>"
+         "<link rel=\"stylesheet\" href=\"/zorv/zorv.css\">"
+         "<script src=\"/zorv/htmx.min.js\"></script><script src=\"/zorv/zorv.js\"></script>"
+         "</head><body" + bodyAttrs + ">" + body + "</body></html>";
+}
+
+void answerEnded(const http::Request& req, http::Response& res) {
+  if (req.header("HX-Request") == "true") {
+    // htmx replaces the page body with the notice, whatever the event's own swap was.
+    res.setHeader("HX-Retarget", "body");
+    res.setHeader("HX-Reswap", "innerHTML");
+    res.setContent(endedPage(), "text/html; charset=utf-8");
+  } else {
+    res.status = 410;
+    res.setContent(fullPage("Session ended", endedPage(), ""), "text/html; charset=utf-8");
+  }
+}
+
+std::string cookieHeader(const ClientAction& a) {
+  std::string v = a.name + "=" + urlEncode(a.value) + "; Path=" + (a.path.empty() ? "/" : a.path) + "; SameSite=Strict";
+  if (a.days > 0) v += "; Max-Age=" + std::to_string(static_cast<long long>(a.days) * 86400);
+  return v;
+}
+
+// Cookie names and paths come from the program; anything that could split the header is refused.
+bool cookieSafe(const ClientAction& a) {
+  auto ok = [](const std::string& s) { return s.find_first_of(";,\r\n \"=") == std::string::npos; };
+  return !a.name.empty() && ok(a.name) && ok(a.path);
+}
+
+void addCookies(const std::vector<ClientAction>& actions, http::Response& res) {
+  for (auto& a : actions)
+    if (a.kind == ClientAction::Kind::SetCookie && cookieSafe(a)) res.addHeader("Set-Cookie", cookieHeader(a));
+}
+
+std::string contentDisposition(const std::string& name) {
+  std::string ascii;
+  for (unsigned char c : name) ascii.push_back(c < 32 || c >= 127 || c == '"' || c == '\\' || c == '/' ? '_' : static_cast<char>(c));
+  return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + urlEncode(name);
+}
+
+void securityHeaders(http::Response& res) {
+  res.setHeader("Cache-Control", "no-store");
+  res.setHeader("X-Content-Type-Options", "nosniff");
+  res.setHeader("X-Frame-Options", "SAMEORIGIN");
+  res.setHeader("Referrer-Policy", "same-origin");
+}
+}  // namespace
+
+ServerModule& serverModule() {
+  if (!theServerModule) throw std::logic_error("no server module");
+  return *theServerModule;
+}
+
+fs::path findWebRoot(const fs::path& start) {
+  std::error_code ec;
+  for (fs::path p = fs::weakly_canonical(start, ec); !p.empty(); p = p.parent_path()) {
+    if (fs::exists(p / "node_modules/htmx.org/dist/htmx.min.js", ec)) return p;
+    if (p == p.root_path()) break;
+  }
+  return {};
+}
+
+ServerModule::ServerModule() {
+  theServerModule = this;
+  std::error_code ec;
+  startPath = fs::current_path(ec);
+  filesFolderPath = startPath / "files";
+  cacheFolderPath = startPath / "cache";
+  tempFolderPath = startPath / "temp";
+  http_ = std::make_unique<http::Server>();
+}
+
+ServerModule::~ServerModule() {
+  stop();
+  if (theServerModule == this) theServerModule = nullptr;
+}
+
+std::string ServerModule::newCacheFileUrl(const std::string& extension, fs::path* path) const {
+  std::string ext;
+  for (char c : extension)
+    if (std::isalnum(static_cast<unsigned char>(c))) ext.push_back(c);
+  std::string name = randomToken(12) + (ext.empty() ? "" : "." + ext);
+  if (path) *path = cacheFolderPath / name;
+  return cacheFolderUrl() + name;
+}
+
+int ServerModule::start() {
+  if (onCreate) onCreate();
+  for (auto* p : {&filesFolderPath, &cacheFolderPath, &tempFolderPath}) fs::create_directories(*p);
+  if (webRoot.empty()) {
+    std::error_code ec;
+    webRoot = findWebRoot(fs::read_symlink("/proc/self/exe", ec).parent_path());
+    if (webRoot.empty()) webRoot = findWebRoot(startPath);
+    if (webRoot.empty()) throw std::runtime_error("node_modules/htmx.org not found: run scripts/setup.sh or set the web root");
+  }
+  htmx_ = readText(webRoot / "node_modules/htmx.org/dist/htmx.min.js");
+  script_ = readText(webRoot / "platform/web/assets/zorv.js");
+  style_ = readText(webRoot / "platform/web/assets/zorv.css");
+
+  http_->setThreadCount(httpThreads);
+  sessions_ = std::make_unique<SessionManager>(sessionTimeout);
+  installRoutes();
+  int p = http_->bind(bindAddress, port);
+  http_->start();
+  sessions_->startReaper(std::min<std::chrono::milliseconds>(sessionTimeout / 4 + std::chrono::milliseconds(1), std::chrono::seconds(30)));
+  started_ = true;
+  return p;
+}
+
+void ServerModule::stop() {
+  if (!started_) return;
+  started_ = false;
+  sessions_->endAll();
+  http_->stop();
+}
+
+void ServerModule::installRoutes() {
+  http::Server& s = *http_;
+  s.setHook([this](const http::Request& req, http::Response& res, bool& handled) {
+    if (onHTTPCommand) onHTTPCommand(req, res, handled);
+  });
+
+  auto asset = [](const std::string* body, const char* type) {
+    return [body, type](const http::Request&, http::Response& res) {
+      res.setContent(*body, type);
+      res.setHeader("Cache-Control", "max-age=3600");
+    };
+  };
+  s.route("GET", "/zorv/htmx.min.js", asset(&htmx_, "text/javascript; charset=utf-8"));
+  s.route("GET", "/zorv/zorv.js", asset(&script_, "text/javascript; charset=utf-8"));
+  s.route("GET", "/zorv/zorv.css", asset(&style_, "text/css; charset=utf-8"));
+
+  s.route("GET", "/", [this](const http::Request& req, http::Response& res) {
+    securityHeaders(res);
+    auto cookies = req.cookies();
+    std::string key = cookies[kBrowserCookie];
+    if (!wellFormedKey(key)) key = randomToken(16);
+    SessionSetup setup;
+    setup.startParams = req.params;
+    setup.cookies = cookies;
+    setup.cookies.erase(kBrowserCookie);
+    std::string host = req.header("Host");
+    setup.baseUrl = "http://" + (host.empty() ? std::string("localhost") : host) + "/";
+    setup.title = title;
+    setup.mainModule = registeredMainModule();
+    setup.mainForm = registeredMainForm();
+    auto session = sessions_->create(std::move(setup), key);
+    EventResult page;
+    try {
+      std::lock_guard lock(session->eventLock());
+      session->start();
+      page = session->renderPage();
+    } catch (const std::exception& e) {
+      sessions_->end(session->token());
+      res.status = 500;
+      res.setContent(fullPage(title, "<div class=\"z-ended\"><h1>The session could not be started</h1><p>" + escapeHtml(e.what()) +
+                                         "</p><p><a href=\"/\">Try again</a></p></div>", ""),
+                     "text/html; charset=utf-8");
+      return;
+    }
+    res.addHeader("Set-Cookie", std::string(kBrowserCookie) + "=" + key + "; Path=/; HttpOnly; SameSite=Strict");
+    addCookies(page.actions, res);
+    nlohmann::json headers = {{"X-Zorv-Session", session->token()}};
+    std::string keys;
+    for (int k : session->monitoredKeys) keys += (keys.empty() ? "" : " ") + std::to_string(k);
+    Html attrs;
+    attrs.attr("data-session", session->token()).attr("data-keys", keys).attr("data-conn-error", connectionErrorText)
+        .attr("data-retrying", retryingText).attr("hx-headers", headers.dump()).attr("hx-swap", "none");
+    std::string body = "<form id=\"zpage\" autocomplete=\"off\" onsubmit=\"return false\" hx-sync=\"#zpage:queue all\">" + page.html + "</form>";
+    res.setContent(fullPage(session->title(), body, attrs.str()), "text/html; charset=utf-8");
+  });
+
+  s.route("POST", "/event", [this](const http::Request& req, http::Response& res) {
+    securityHeaders(res);
+    std::string token = req.header("X-Zorv-Session");
+    auto session = sessions_->find(token, req.cookie(kBrowserCookie));
+    if (!session) return answerEnded(req, res);
+    EventResult r;
+    bool terminate = false;
+    try {
+      std::lock_guard lock(session->eventLock());
+      auto cookies = req.cookies();
+      cookies.erase(kBrowserCookie);
+      r = session->handleEvent(req.params, req.files, cookies);
+      terminate = session->terminateRequested();
+    } catch (const SessionEnded&) {
+      return answerEnded(req, res);
+    }
+    if (terminate) {
+      sessions_->end(token);
+      return answerEnded(req, res);
+    }
+    addCookies(r.actions, res);
+    res.setContent(std::move(r.html), "text/html; charset=utf-8");
+  });
+
+  s.route("POST", "/end", [this](const http::Request& req, http::Response& res) {
+    if (sessions_->find(req.param("_s"), req.cookie(kBrowserCookie))) sessions_->end(req.param("_s"));
+    res.status = 204;
+  });
+
+  s.route("GET", "/push", [this](const http::Request& req, http::Response& res) {
+    auto session = sessions_->find(req.param("s"), req.cookie(kBrowserCookie));
+    if (!session) return answerEnded(req, res);
+    res.contentType = "text/event-stream";
+    res.setHeader("Cache-Control", "no-store");
+    std::weak_ptr<Session> weak = session;
+    auto opened = std::chrono::steady_clock::now();
+    auto first = std::make_shared<bool>(true);
+    res.stream = [weak, opened, first](const http::StreamWrite& write) {
+      if (*first) {
+        *first = false;
+        // The browser reconnects quickly when the stream is recycled below.
+        return write("retry: 1000\n\n");
+      }
+      auto s = weak.lock();
+      if (!s || s->ended()) return false;
+      auto pushes = s->waitPushes(std::chrono::seconds(15));
+      s.reset();
+      if (pushes.empty()) {
+        if (!write(": keep-alive\n\n")) return false;
+      }
+      for (auto& html : pushes) {
+        std::string msg = "event: push\n";
+        size_t start = 0;
+        while (start <= html.size()) {
+          size_t nl = html.find('\n', start);
+          msg += "data: " + html.substr(start, nl == std::string::npos ? std::string::npos : nl - start) + "\n";
+          if (nl == std::string::npos) break;
+          start = nl + 1;
+        }
+        msg += "\n";
+        if (!write(msg)) return false;
+      }
+      // A stream lives a few minutes, so one left by a closed page frees its thread.
+      return std::chrono::steady_clock::now() - opened < std::chrono::minutes(5);
+    };
+  });
+
+  s.route("GET", "/download", [this](const http::Request& req, http::Response& res) {
+    auto session = sessions_->find(req.param("s"), req.cookie(kBrowserCookie));
+    if (!session) return answerEnded(req, res);
+    auto d = session->takeDownload(req.param("d"));
+    if (!d) {
+      res.status = 404;
+      res.setContent("This download is no longer available.", "text/plain; charset=utf-8");
+      return;
+    }
+    securityHeaders(res);
+    std::string type = d->contentType.empty() ? http_->mime().typeFor(d->fileName) : d->contentType;
+    res.setHeader("Content-Disposition", contentDisposition(d->fileName));
+    res.setContent(std::move(d->bytes), type);
+  });
+
+  s.serveFolder(filesFolderUrl(), filesFolderPath);
+  s.serveFolder(cacheFolderUrl(), cacheFolderPath);
+}
+
+}  // namespace web

@@ -1,0 +1,80 @@
+// The process-wide server module: the framework's settings, the folders, the HTTP listener with
+// the program's hook in front of it, and the sessions.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/http/server.h"
+#include "platform/web/session_manager.h"
+
+namespace web {
+
+class ServerModule {
+ public:
+  ServerModule();
+  virtual ~ServerModule();
+  ServerModule(const ServerModule&) = delete;
+  ServerModule& operator=(const ServerModule&) = delete;
+
+  // ---- settings (read after start only)
+  std::string title = "ZORV Lite";
+  std::string bindAddress = "0.0.0.0";
+  int port = 8070;
+  bool SSL = false;
+  std::chrono::milliseconds sessionTimeout{60000000};
+  std::chrono::milliseconds ajaxTimeout{30000000};
+  int idleTimeoutSeconds = 12000;
+  int keepAliveSeconds = 12000;
+  bool suppressAjaxErrors = true;
+  std::string connectionErrorText = "Connection Error";
+  std::string retryingText = "Retrying...";
+  int httpThreads = 128;
+
+  // ---- folders
+  std::filesystem::path startPath;        // the folder the server runs in
+  std::filesystem::path filesFolderPath;  // static files, served under filesFolderUrl()
+  std::filesystem::path cacheFolderPath;  // files made for one browser, served under cacheFolderUrl()
+  std::filesystem::path tempFolderPath;
+  // Where the browser libraries are (node_modules/) and our script and stylesheet
+  // (platform/web/assets/); found from the program's location when empty.
+  std::filesystem::path webRoot;
+  std::string filesFolderUrl() const { return "/files/"; }
+  std::string cacheFolderUrl() const { return "/cache/"; }
+  // A fresh file name in the cache folder with the extension; its path and its URL.
+  std::string newCacheFileUrl(const std::string& extension, std::filesystem::path* path = nullptr) const;
+
+  http::MimeTable& mimeTable() { return http_->mime(); }
+
+  // ---- handlers
+  std::function<void()> onCreate;
+  // Sees every request first, on the connection's thread; set `handled` to answer it.
+  std::function<void(const http::Request&, http::Response&, bool& handled)> onHTTPCommand;
+
+  // ---- running
+  // Runs the creation handler, makes the folders, loads the browser files and starts
+  // listening; returns the port (a free one when port is 0). Throws when the port is taken.
+  int start();
+  void stop();   // ends every session, then the listener
+  int boundPort() const { return http_->port(); }
+  SessionManager& sessions() { return *sessions_; }
+  http::Server& httpServer() { return *http_; }
+
+ private:
+  void installRoutes();
+  std::unique_ptr<http::Server> http_;
+  std::unique_ptr<SessionManager> sessions_;
+  std::string htmx_, script_, style_;
+  bool started_ = false;
+};
+
+// The process's server module (the one constructed last); throws when there is none.
+ServerModule& serverModule();
+
+// Locates the folder holding node_modules/htmx.org, from `start` upwards; empty when none.
+std::filesystem::path findWebRoot(const std::filesystem::path& start);
+
+}  // namespace web
