@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include "platform/web/server_module.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -344,6 +346,14 @@ void checkSheetName(lxw_workbook* wb, const std::string& name) {
     throw std::invalid_argument("XLSX export: sheet name \"" + name + "\": " + lxw_strerror(err));
 }
 
+std::filesystem::path serverTempFolder() {
+  try {
+    return web::serverModule().tempFolderPath;
+  } catch (const std::logic_error&) {
+    return {};   // no server module in this process (tools, tests)
+  }
+}
+
 }  // namespace
 
 std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
@@ -392,6 +402,11 @@ std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
   const lxw_error err = workbook_close(wb.release());
   check(err, "cannot save the workbook");
   return file.read();
+}
+
+void ExportDataSetToXlsx(web::Session& session, data::Dataset& ds, const std::string& sheetName,
+                         const std::string& fileName) {
+  session.download(fileName, DataSetToXlsxBytes(ds, sheetName, serverTempFolder()), kXlsxMimeType);
 }
 
 }  // namespace session

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/data/dataset.h"
+#include "platform/web/session.h"
 
 namespace session {
 
@@ -35,5 +36,11 @@ std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
 
 inline constexpr const char* kXlsxMimeType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+// Sends the dataset's workbook to the session's browser as a download named `fileName`. The
+// scratch file goes to the server module's temp folder (the system one when there is none or it
+// is unset). Errors propagate to the calling handler, and nothing is sent.
+void ExportDataSetToXlsx(web::Session& session, data::Dataset& ds, const std::string& sheetName,
+                         const std::string& fileName);
 
 }  // namespace session
