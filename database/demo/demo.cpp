@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/demo/bulk.h"
+#include "database/demo/demo_lists.h"
 #include "database/passwords.h"
 #include "database/schema.h"
 
@@ -238,7 +239,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
     items.add({itemId, company, barcode, name, t.type[0] == 'V' || t.type[0] == 'P' ? Value() : Value("SN" + std::to_string(100000 + n * 37 + company)),
                t.category, t.subcategory, t.id, t.type, flag, location, store,
                sublocation, store == 1 && n % 9 == 0 ? 1 + n % 20 : 0,
-               n % 5 == 1 ? demo::kTwoRolesId : (company == 1 ? demo::kAdminId : demo::kOtherAdminId), job.customer, job.jobnumber,
+               company == 2 ? demo::kOtherAdminId : n % 5 == 1 ? demo::kTwoRolesId : demo::kAdminId, job.customer, job.jobnumber,
                isoDate(daysAgo), sold ? Value(isoDate(daysAgo / 2)) : Value(), scrapped ? Value(isoDate(daysAgo / 3)) : Value(),
                t.weight, "LBS", 10.0 * t.id, sold ? Value(25.0 + n % 50) : Value(), sold ? Value("Invoiced") : Value(),
                t.carbon, *grade ? Value(grade) : Value(), drive && n % 2 == 0 ? "Y" : "N", t.manufacturer, "PN-" + std::to_string(1000 + t.id),
@@ -284,6 +285,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   insertAll(conn, "manual_testresults", {"company_id", "item_id", "testconditions_id", "respperson_id"}, manualTests);
   insertAll(conn, "brevane_testresults", {"company_id", "item_id", "component_name", "result", "respperson_id"}, autoTests);
 
+  loadDemoLists(conn);
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
   tx.commit();
