@@ -82,4 +82,7 @@ class Value {
 bool iequals(std::string_view a, std::string_view b);
 std::string lower(std::string_view s);
 
+// Shortest text that reads back as the same double ("2.5", "3", "0.1").
+std::string formatFloat(double d);
+
 }  // namespace data

@@ -1,0 +1,639 @@
+#include "platform/data/connection.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <charconv>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/data/dataset.h"
+#include "platform/data/sql_text.h"
+
+namespace data {
+
+using sqltext::Translated;
+
+namespace {
+
+bool startsWithI(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
+}
+
+Backend backendOf(std::string_view uri) {
+  return startsWithI(uri, "postgresql:") || startsWithI(uri, "postgres:") ? Backend::PostgreSQL
+                                                                          : Backend::SQLite;
+}
+
+// Dates and times travel as "YYYY-MM-DD", "HH:MM:SS", "YYYY-MM-DD HH:MM:SS": no fraction, no zone.
+void normaliseDateTime(std::string& s, FieldType t) {
+  if (t == FieldType::Date) {
+    if (s.size() > 10 && (s[10] == ' ' || s[10] == 'T')) s.resize(10);
+  } else if (t == FieldType::Time) {
+    if (s.size() > 8 && s[2] == ':' && s[5] == ':') s.resize(8);
+  } else if (t == FieldType::DateTime) {
+    if (s.size() > 10 && s[10] == 'T') s[10] = ' ';
+    if (s.size() > 19 && s[13] == ':' && s[16] == ':') s.resize(19);
+  }
+}
+
+// Field type from a declared column type (SQLite keeps the text of the declaration).
+Column columnFromDecl(std::string name, const char* declared) {
+  Column col{std::move(name), FieldType::Unknown, 0};
+  if (!declared || !*declared) return col;
+  std::string d;
+  for (const char* p = declared; *p; ++p) d.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
+  std::string base = d.substr(0, d.find('('));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  int a = 0, b = 0;
+  if (size_t open = d.find('('); open != std::string::npos) {
+    const char* p = d.c_str() + open + 1;
+    a = std::atoi(p);
+    if (const char* comma = std::strchr(p, ',')) b = std::atoi(comma + 1);
+  }
+  auto is = [&](std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      if (base == n) return true;
+    return false;
+  };
+  if (is({"BIGINT", "INT8", "UNSIGNED BIG INT"})) col.type = FieldType::LargeInt;
+  else if (is({"SMALLINT", "TINYINT", "INT2"})) col.type = FieldType::SmallInt;
+  else if (is({"BOOLEAN", "BOOL", "BIT"})) col.type = FieldType::Boolean;
+  else if (is({"REAL", "FLOAT", "DOUBLE", "DOUBLE PRECISION"})) col.type = FieldType::Float;
+  else if (is({"NUMERIC", "DECIMAL"})) col.type = FieldType::BCD, col.size = b;
+  else if (is({"MONEY", "SMALLMONEY"})) col.type = FieldType::Currency, col.size = 4;
+  else if (is({"DATE"})) col.type = FieldType::Date;
+  else if (is({"TIME"})) col.type = FieldType::Time;
+  else if (is({"DATETIME", "TIMESTAMP", "DATETIME2", "SMALLDATETIME"})) col.type = FieldType::DateTime;
+  else if (is({"VARCHAR", "CHAR", "CHARACTER", "VARYING CHARACTER", "CHARACTER VARYING"}))
+    col.type = a > 0 ? FieldType::String : FieldType::Memo, col.size = a;
+  else if (is({"NVARCHAR", "NCHAR", "NATIVE CHARACTER"}))
+    col.type = a > 0 ? FieldType::WideString : FieldType::WideMemo, col.size = a;
+  else if (is({"TEXT", "CLOB", "CITEXT"})) col.type = FieldType::Memo;
+  else if (is({"NTEXT"})) col.type = FieldType::WideMemo;
+  else if (is({"BLOB", "BYTEA", "VARBINARY", "BINARY", "IMAGE"})) col.type = FieldType::Blob;
+  else if (base.find("INT") != std::string::npos) col.type = FieldType::Integer;
+  else if (base.find("CHAR") != std::string::npos || base.find("TEXT") != std::string::npos)
+    col.type = a > 0 ? FieldType::String : FieldType::Memo, col.size = a;
+  else if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
+           base.find("DOUB") != std::string::npos)
+    col.type = FieldType::Float;
+  return col;
+}
+
+const Value* findBind(const Binds& binds, const std::string& name) {
+  for (const auto& [n, v] : binds)
+    if (iequals(n, name)) return &v;
+  return nullptr;
+}
+
+[[noreturn]] void missingBind(const std::string& name) {
+  throw DatabaseError("No value given for parameter '" + name + "'");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- backends
+class ConnectionImpl {
+ public:
+  virtual ~ConnectionImpl() = default;
+  virtual void open(const std::string& uri) = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  // Runs one translated statement; columns stay empty when it returns no rows.
+  virtual RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds) = 0;
+  virtual void script(std::string_view sql) = 0;
+
+  const Translated& translated(std::string_view sql, Backend backend) {
+    auto it = cache_.find(std::string(sql));
+    if (it != cache_.end()) return it->second;
+    if (cache_.size() > 2000) cache_.clear();
+    return cache_.emplace(std::string(sql), sqltext::translate(sql, backend)).first->second;
+  }
+
+  int depth = 0;
+  std::mutex mu;
+
+ private:
+  std::unordered_map<std::string, Translated> cache_;
+};
+
+namespace {
+
+class SqliteImpl final : public ConnectionImpl {
+ public:
+  ~SqliteImpl() override { close(); }
+
+  void open(const std::string& uri) override {
+    std::string path = uri.substr(uri.find(':') + 1);
+    if (path.rfind("//", 0) == 0) path = path.substr(2);
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw DatabaseError("Cannot open database '" + path + "': " + msg);
+    }
+    // Sessions share one file: WAL lets readers run beside a writer, and a writer waits up to
+    // six seconds for another one instead of failing at once.
+    sqlite3_busy_timeout(db_, 6000);
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  }
+
+  void close() override {
+    for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
+    stmts_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+  bool isOpen() const override { return db_ != nullptr; }
+
+  RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds) override {
+    sqlite3_stmt* st = statement(sql);
+    struct Reset {
+      sqlite3_stmt* s;
+      ~Reset() {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+      }
+    } reset{st};
+    for (size_t i = 0; i < names.size(); ++i) {
+      const Value* v = findBind(binds, names[i]);
+      if (!v) missingBind(names[i]);
+      int idx = static_cast<int>(i + 1), rc = SQLITE_OK;
+      switch (v->raw().index()) {
+        case 0: rc = sqlite3_bind_null(st, idx); break;
+        case 1: rc = sqlite3_bind_int64(st, idx, std::get<1>(v->raw())); break;
+        case 2: rc = sqlite3_bind_double(st, idx, std::get<2>(v->raw())); break;
+        case 3: rc = sqlite3_bind_int(st, idx, std::get<3>(v->raw()) ? 1 : 0); break;
+        default: {
+          const std::string& s = std::get<4>(v->raw());
+          rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+      }
+      if (rc != SQLITE_OK) fail();
+    }
+    RowSet rs;
+    const int ncol = sqlite3_column_count(st);
+    if (ncol > 0) {
+      rs.columns.reserve(static_cast<size_t>(ncol));
+      for (int c = 0; c < ncol; ++c) {
+        const char* n = sqlite3_column_name(st, c);
+        rs.columns.push_back(columnFromDecl(n ? n : "", sqlite3_column_decltype(st, c)));
+      }
+    }
+    for (;;) {
+      int rc = sqlite3_step(st);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) fail();
+      std::vector<Value>& row = rs.rows.emplace_back();
+      row.reserve(static_cast<size_t>(ncol));
+      for (int c = 0; c < ncol; ++c) {
+        const FieldType t = rs.columns[static_cast<size_t>(c)].type;
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_INTEGER: {
+            int64_t v = sqlite3_column_int64(st, c);
+            if (t == FieldType::Boolean) row.emplace_back(v != 0);
+            else if (isFloatType(t)) row.emplace_back(static_cast<double>(v));
+            else row.emplace_back(static_cast<long long>(v));
+            break;
+          }
+          case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, c)); break;
+          case SQLITE_TEXT: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            std::string s(p, static_cast<size_t>(sqlite3_column_bytes(st, c)));
+            if (isDateTimeType(t)) normaliseDateTime(s, t);
+            row.emplace_back(std::move(s));
+            break;
+          }
+          case SQLITE_BLOB: {
+            const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+            row.emplace_back(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, c))));
+            break;
+          }
+          default: row.emplace_back(); break;
+        }
+      }
+    }
+    if (ncol == 0) rs.rowsAffected = sqlite3_changes64(db_);
+    // Expression columns have no declared type: take the storage class of their first value.
+    for (size_t c = 0; c < rs.columns.size(); ++c) {
+      Column& col = rs.columns[c];
+      if (col.type != FieldType::Unknown) continue;
+      col.type = FieldType::String;
+      for (const auto& row : rs.rows) {
+        const Value& v = row[c];
+        if (v.isNull()) continue;
+        col.type = v.holdsInt() ? FieldType::LargeInt
+                 : v.holdsFloat() ? FieldType::Float
+                 : FieldType::Memo;
+        break;
+      }
+    }
+    return rs;
+  }
+
+  void script(std::string_view sql) override { exec(std::string(sql)); }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> stmts_;
+
+  [[noreturn]] void fail() { throw DatabaseError(sqlite3_errmsg(db_)); }
+
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string msg = err ? err : sqlite3_errmsg(db_);
+      sqlite3_free(err);
+      throw DatabaseError(msg);
+    }
+  }
+
+  sqlite3_stmt* statement(const std::string& sql) {
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                           &tail) != SQLITE_OK)
+      fail();
+    if (!st) throw DatabaseError("Empty statement");
+    if (tail && std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+      sqlite3_finalize(st);
+      throw DatabaseError("Only one statement may be run at a time; use executeScript for several");
+    }
+    if (stmts_.size() > 500) {
+      for (auto& [s, old] : stmts_) sqlite3_finalize(old);
+      stmts_.clear();
+    }
+    stmts_.emplace(sql, st);
+    return st;
+  }
+};
+
+// PostgreSQL type OIDs (pg_type.h).
+enum : Oid {
+  kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
+  kOid = 26, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+  kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700, kUuid = 2950,
+};
+
+class PgImpl final : public ConnectionImpl {
+ public:
+  ~PgImpl() override { close(); }
+
+  void open(const std::string& uri) override {
+    uri_ = uri;
+    PGconn* c = PQconnectdb(uri.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+      std::string msg = trimMsg(PQerrorMessage(c));
+      PQfinish(c);
+      throw DatabaseError("Cannot connect to the database: " + msg);
+    }
+    pg_ = c;
+    lost_ = false;
+    citextOid_ = 0;
+    PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
+    script("SET DateStyle = ISO; SET client_encoding = 'UTF8'");
+  }
+
+  void close() override {
+    if (pg_) PQfinish(pg_);
+    pg_ = nullptr;
+  }
+
+  bool isOpen() const override { return pg_ != nullptr; }
+
+  RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds) override {
+    ensureAlive();
+    std::vector<std::string> texts(names.size());
+    std::vector<const char*> values(names.size(), nullptr);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const Value* v = findBind(binds, names[i]);
+      if (!v) missingBind(names[i]);
+      if (v->isNull()) continue;
+      // Sent untyped: the server infers each parameter's type from where it stands.
+      texts[i] = v->holdsBool() ? (std::get<bool>(v->raw()) ? "true" : "false") : v->asString();
+      values[i] = texts[i].c_str();
+    }
+    PGresult* res = PQexecParams(pg_, sql.c_str(), static_cast<int>(names.size()), nullptr, values.data(),
+                                 nullptr, nullptr, 0);
+    Result guard{res};
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK) {
+      RowSet rs;
+      const char* n = PQcmdTuples(res);
+      rs.rowsAffected = n && *n ? std::atoll(n) : 0;
+      return rs;
+    }
+    if (status != PGRES_TUPLES_OK) fail(res);
+    return read(res);
+  }
+
+  void script(std::string_view sql) override {
+    ensureAlive();
+    Result r{PQexec(pg_, std::string(sql).c_str())};
+    if (!r.r || (PQresultStatus(r.r) != PGRES_COMMAND_OK && PQresultStatus(r.r) != PGRES_TUPLES_OK)) fail(r.r);
+    // A COMMIT of a transaction in which a statement failed answers ROLLBACK without an error.
+    if (startsWithI(sql, "COMMIT") && std::string_view(PQcmdStatus(r.r)) == "ROLLBACK")
+      throw DatabaseError("The transaction was rolled back because a statement in it failed");
+  }
+
+ private:
+  struct Result {
+    PGresult* r;
+    ~Result() {
+      if (r) PQclear(r);
+    }
+  };
+
+  PGconn* pg_ = nullptr;
+  std::string uri_;
+  bool lost_ = false;
+  Oid citextOid_ = 0;
+  bool citextLooked_ = false;
+
+  static std::string trimMsg(const char* m) {
+    std::string s = m ? m : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+  }
+
+  // A connection that dropped is re-opened on the next statement; its transaction is gone.
+  void ensureAlive() {
+    if (pg_ && !lost_ && PQstatus(pg_) == CONNECTION_OK) return;
+    close();
+    depth = 0;
+    open(uri_);
+  }
+
+  [[noreturn]] void fail(PGresult* res) {
+    if (PQstatus(pg_) != CONNECTION_OK) {
+      lost_ = true;
+      depth = 0;
+      throw DatabaseError("connection to the database was lost: " + trimMsg(PQerrorMessage(pg_)));
+    }
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    throw DatabaseError(primary ? primary : trimMsg(PQerrorMessage(pg_)));
+  }
+
+  enum class Kind { Int, Bool, Float, Money, Text, DateTime, Bytea };
+
+  Column columnOf(PGresult* res, int c, Kind& kind) {
+    Column col{PQfname(res, c), FieldType::Memo, 0};
+    const Oid oid = PQftype(res, c);
+    const int mod = PQfmod(res, c);
+    kind = Kind::Text;
+    switch (oid) {
+      case kInt2: col.type = FieldType::SmallInt, kind = Kind::Int; break;
+      case kInt4: col.type = FieldType::Integer, kind = Kind::Int; break;
+      case kInt8: case kOid: col.type = FieldType::LargeInt, kind = Kind::Int; break;
+      case kBool: col.type = FieldType::Boolean, kind = Kind::Bool; break;
+      case kFloat4: case kFloat8: col.type = FieldType::Float, kind = Kind::Float; break;
+      case kNumeric:
+        col.type = FieldType::BCD, kind = Kind::Float;
+        col.size = mod >= 4 ? ((mod - 4) & 0xffff) : 0;
+        break;
+      case kMoney: col.type = FieldType::Currency, col.size = 4, kind = Kind::Money; break;
+      case kDate: col.type = FieldType::Date, kind = Kind::DateTime; break;
+      case kTime: case kTimetz: col.type = FieldType::Time, kind = Kind::DateTime; break;
+      case kTimestamp: case kTimestamptz: col.type = FieldType::DateTime, kind = Kind::DateTime; break;
+      case kVarchar: case kBpchar:
+        col.size = mod >= 4 ? mod - 4 : 0;
+        col.type = col.size > 0 ? FieldType::String : FieldType::Memo;
+        break;
+      case kChar: col.type = FieldType::String, col.size = 1; break;
+      case kName: col.type = FieldType::String, col.size = 63; break;
+      case kUuid: col.type = FieldType::String, col.size = 36; break;
+      case kBytea: col.type = FieldType::Blob, kind = Kind::Bytea; break;
+      default: col.type = FieldType::Memo; break;   // text, citext, unknown literals, json...
+    }
+    return col;
+  }
+
+  static int hexDigit(char h) {
+    if (h >= '0' && h <= '9') return h - '0';
+    if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+    if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+    return 0;
+  }
+
+  RowSet read(PGresult* res) {
+    RowSet rs;
+    const int ncol = PQnfields(res), nrow = PQntuples(res);
+    std::vector<Kind> kinds(static_cast<size_t>(ncol));
+    rs.columns.reserve(static_cast<size_t>(ncol));
+    for (int c = 0; c < ncol; ++c) rs.columns.push_back(columnOf(res, c, kinds[static_cast<size_t>(c)]));
+    rs.rows.resize(static_cast<size_t>(nrow));
+    for (int r = 0; r < nrow; ++r) {
+      std::vector<Value>& row = rs.rows[static_cast<size_t>(r)];
+      row.reserve(static_cast<size_t>(ncol));
+      for (int c = 0; c < ncol; ++c) {
+        if (PQgetisnull(res, r, c)) {
+          row.emplace_back();
+          continue;
+        }
+        const char* p = PQgetvalue(res, r, c);
+        const size_t len = static_cast<size_t>(PQgetlength(res, r, c));
+        switch (kinds[static_cast<size_t>(c)]) {
+          case Kind::Int: {
+            long long v = 0;
+            std::from_chars(p, p + len, v);
+            row.emplace_back(v);
+            break;
+          }
+          case Kind::Bool: row.emplace_back(*p == 't'); break;
+          case Kind::Float: {
+            double v = 0;
+            auto [end, ec] = std::from_chars(p, p + len, v);
+            if (ec != std::errc()) v = std::strtod(p, nullptr);
+            row.emplace_back(v);
+            break;
+          }
+          case Kind::Money: {
+            std::string digits;
+            for (size_t i = 0; i < len; ++i)
+              if ((p[i] >= '0' && p[i] <= '9') || p[i] == '.' || p[i] == '-') digits.push_back(p[i]);
+            row.emplace_back(std::strtod(digits.c_str(), nullptr));
+            break;
+          }
+          case Kind::Text: row.emplace_back(std::string(p, len)); break;
+          case Kind::DateTime: {
+            std::string s(p, len);
+            normaliseDateTime(s, rs.columns[static_cast<size_t>(c)].type);
+            row.emplace_back(std::move(s));
+            break;
+          }
+          case Kind::Bytea: {
+            std::string bin;
+            if (len >= 2 && p[0] == '\\' && p[1] == 'x') {
+              bin.reserve((len - 2) / 2);
+              for (size_t i = 2; i + 1 < len; i += 2)
+                bin.push_back(static_cast<char>(hexDigit(p[i]) * 16 + hexDigit(p[i + 1])));
+            } else {
+              bin.assign(p, len);
+            }
+            row.emplace_back(std::move(bin));
+            break;
+          }
+        }
+      }
+    }
+    markCitext(res, rs);
+    return rs;
+  }
+
+  // citext has no fixed OID: it is looked up by name once per connection.
+  void markCitext(PGresult* res, RowSet& rs) {
+    bool unknown = false;
+    for (int c = 0; c < PQnfields(res); ++c) unknown = unknown || PQftype(res, c) >= 16384;
+    if (!unknown) return;
+    if (!citextLooked_) {
+      citextLooked_ = true;
+      Result r{PQexec(pg_, "SELECT oid FROM pg_type WHERE typname = 'citext'")};
+      if (r.r && PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) > 0)
+        citextOid_ = static_cast<Oid>(std::strtoul(PQgetvalue(r.r, 0, 0), nullptr, 10));
+    }
+    for (int c = 0; c < PQnfields(res); ++c)
+      if (citextOid_ != 0 && PQftype(res, c) == citextOid_) rs.columns[static_cast<size_t>(c)].type = FieldType::Memo;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- Connection
+Connection::Connection() : Connection("sqlite::memory:") {}
+
+Connection::Connection(std::string uri) : uri_(std::move(uri)) {
+  if (backend() == Backend::PostgreSQL) impl_ = std::make_unique<PgImpl>();
+  else impl_ = std::make_unique<SqliteImpl>();
+}
+
+Connection::~Connection() {
+  std::vector<Dataset*> open;
+  open.swap(datasets_);
+  for (Dataset* ds : open) {
+    try {
+      ds->close();
+    } catch (...) {
+    }
+    ds->setConnection(nullptr);
+  }
+}
+
+void Connection::setUri(std::string uri) {
+  if (connected()) disconnect();
+  uri_ = std::move(uri);
+  if (backend() == Backend::PostgreSQL) impl_ = std::make_unique<PgImpl>();
+  else impl_ = std::make_unique<SqliteImpl>();
+}
+
+void Connection::connect() {
+  std::lock_guard lock(impl_->mu);
+  if (!impl_->isOpen()) {
+    impl_->depth = 0;
+    impl_->open(uri_);
+  }
+}
+
+void Connection::disconnect() {
+  std::vector<Dataset*> open = datasets_;
+  for (Dataset* ds : open) ds->close();
+  std::lock_guard lock(impl_->mu);
+  impl_->close();
+  impl_->depth = 0;
+}
+
+bool Connection::connected() const { return impl_->isOpen(); }
+
+Backend Connection::backend() const { return backendOf(uri_); }
+
+RowSet Connection::select(std::string_view sql, const Binds& binds) {
+  connect();
+  std::lock_guard lock(impl_->mu);
+  const Translated& t = impl_->translated(sql, backend());
+  return impl_->run(t.sql, t.params, binds);
+}
+
+int64_t Connection::execute(std::string_view sql, const Binds& binds) {
+  return select(sql, binds).rowsAffected;
+}
+
+int64_t Connection::insert(std::string_view sql, const Binds& binds, std::string_view idColumn) {
+  connect();
+  std::lock_guard lock(impl_->mu);
+  const Translated& t = impl_->translated(sql, backend());
+  std::string text = t.sql;
+  while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back()))))
+    text.pop_back();
+  text += " RETURNING " + sqltext::quoteIdent(idColumn);
+  RowSet rs = impl_->run(text, t.params, binds);
+  if (rs.rows.empty() || rs.rows[0].empty()) throw DatabaseError("The insert returned no row");
+  return rs.rows[0][0].asInt64();
+}
+
+void Connection::executeScript(std::string_view script) {
+  connect();
+  std::lock_guard lock(impl_->mu);
+  impl_->script(script);
+}
+
+void Connection::begin() {
+  connect();
+  std::lock_guard lock(impl_->mu);
+  const int d = impl_->depth;
+  if (d == 0) impl_->script(backend() == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+  else impl_->script("SAVEPOINT zorv_sp" + std::to_string(d));
+  impl_->depth = d + 1;
+}
+
+void Connection::commit() {
+  std::lock_guard lock(impl_->mu);
+  const int d = impl_->depth;
+  if (d <= 0) throw DatabaseError("No transaction is active");
+  if (d == 1) {
+    // The transaction is over whatever COMMIT answers (a failed one has rolled back).
+    impl_->depth = 0;
+    impl_->script("COMMIT");
+  } else {
+    impl_->script("RELEASE SAVEPOINT zorv_sp" + std::to_string(d - 1));
+    impl_->depth = d - 1;
+  }
+}
+
+void Connection::rollback() {
+  std::lock_guard lock(impl_->mu);
+  const int d = impl_->depth;
+  if (d <= 0) throw DatabaseError("No transaction is active");
+  impl_->depth = d - 1;
+  if (!impl_->isOpen()) return;
+  if (d == 1) {
+    impl_->script("ROLLBACK");
+  } else {
+    const std::string sp = "zorv_sp" + std::to_string(d - 1);
+    impl_->script("ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp);
+  }
+}
+
+int Connection::transactionDepth() const { return impl_->depth; }
+
+void Connection::attach(Dataset* ds) {
+  if (std::find(datasets_.begin(), datasets_.end(), ds) == datasets_.end()) datasets_.push_back(ds);
+}
+
+void Connection::detach(Dataset* ds) {
+  datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), ds), datasets_.end());
+}
+
+std::string Connection::translate(std::string_view sql) const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->translated(sql, backend()).sql;
+}
+
+}  // namespace data

@@ -1,0 +1,182 @@
+#include "platform/data/value.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace data {
+
+bool isIntegerType(FieldType t) {
+  return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::LargeInt ||
+         t == FieldType::AutoInc;
+}
+bool isFloatType(FieldType t) {
+  return t == FieldType::Float || t == FieldType::Currency || t == FieldType::BCD;
+}
+bool isTextType(FieldType t) {
+  return t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo ||
+         t == FieldType::WideMemo;
+}
+bool isDateTimeType(FieldType t) {
+  return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime;
+}
+
+const char* fieldTypeName(FieldType t) {
+  switch (t) {
+    case FieldType::Unknown: return "Unknown";
+    case FieldType::SmallInt: return "SmallInt";
+    case FieldType::Integer: return "Integer";
+    case FieldType::LargeInt: return "LargeInt";
+    case FieldType::AutoInc: return "AutoInc";
+    case FieldType::Boolean: return "Boolean";
+    case FieldType::Float: return "Float";
+    case FieldType::Currency: return "Currency";
+    case FieldType::BCD: return "BCD";
+    case FieldType::Date: return "Date";
+    case FieldType::Time: return "Time";
+    case FieldType::DateTime: return "DateTime";
+    case FieldType::String: return "String";
+    case FieldType::WideString: return "WideString";
+    case FieldType::Memo: return "Memo";
+    case FieldType::WideMemo: return "WideMemo";
+    case FieldType::Blob: return "Blob";
+  }
+  return "Unknown";
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+[[noreturn]] void notA(const std::string& text, const char* what) {
+  throw ConversionError("'" + text + "' is not a valid " + what + " value");
+}
+
+bool parseInt(std::string_view s, int64_t& out) {
+  s = trimmed(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool parseFloat(std::string_view s, double& out) {
+  s = trimmed(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+int64_t roundToInt(double d, const Value& v) {
+  if (!std::isfinite(d) || d >= 9.2233720368547758e18 || d < -9.2233720368547758e18)
+    notA(v.asString(), "integer");
+  return static_cast<int64_t>(std::llround(d));
+}
+
+}  // namespace
+
+std::string formatFloat(double d) {
+  char buf[32];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  if (ec != std::errc()) return std::to_string(d);
+  return std::string(buf, p);
+}
+
+int64_t Value::asInt64() const {
+  switch (v_.index()) {
+    case 0: return 0;
+    case 1: return std::get<1>(v_);
+    case 2: return roundToInt(std::get<2>(v_), *this);
+    case 3: return std::get<3>(v_) ? 1 : 0;
+    default: {
+      const std::string& s = std::get<4>(v_);
+      int64_t out = 0;
+      if (parseInt(s, out)) return out;
+      notA(s, "integer");
+    }
+  }
+}
+
+int Value::asInteger() const {
+  int64_t v = asInt64();
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    notA(asString(), "integer");
+  return static_cast<int>(v);
+}
+
+double Value::asFloat() const {
+  switch (v_.index()) {
+    case 0: return 0.0;
+    case 1: return static_cast<double>(std::get<1>(v_));
+    case 2: return std::get<2>(v_);
+    case 3: return std::get<3>(v_) ? 1.0 : 0.0;
+    default: {
+      const std::string& s = std::get<4>(v_);
+      double out = 0;
+      if (parseFloat(s, out)) return out;
+      notA(s, "floating point");
+    }
+  }
+}
+
+bool Value::asBoolean() const {
+  switch (v_.index()) {
+    case 0: return false;
+    case 1: return std::get<1>(v_) != 0;
+    case 2: return std::get<2>(v_) != 0.0;
+    case 3: return std::get<3>(v_);
+    default: {
+      const std::string& s = std::get<4>(v_);
+      std::string_view t = trimmed(s);
+      for (const char* yes : {"true", "t", "y", "yes", "1"})
+        if (iequals(t, yes)) return true;
+      for (const char* no : {"false", "f", "n", "no", "0"})
+        if (iequals(t, no)) return false;
+      notA(s, "boolean");
+    }
+  }
+}
+
+std::string Value::asString() const {
+  switch (v_.index()) {
+    case 0: return {};
+    case 1: {
+      char buf[24];
+      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, std::get<1>(v_));
+      return std::string(buf, p);
+    }
+    case 2: return formatFloat(std::get<2>(v_));
+    case 3: return std::get<3>(v_) ? "True" : "False";
+    default: return std::get<4>(v_);
+  }
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+}  // namespace data
