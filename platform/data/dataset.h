@@ -114,6 +114,9 @@ class Params {
   auto end() { return list_.end(); }
   auto begin() const { return list_.begin(); }
   auto end() const { return list_.end(); }
+  // Puts the named parameters first, in this order (creating missing ones, keeping the objects and
+  // values of existing ones); the others follow, or are removed when `dropOthers`.
+  void arrange(const std::vector<std::string>& names, bool dropOthers);
 
  private:
   std::vector<std::unique_ptr<Param>> list_;
@@ -235,6 +238,10 @@ class Dataset {
                                                      const std::vector<Value>* after);
   // Whether opening with the master link set can bind a parameter (Query, StoredProc) by that name.
   virtual Params* linkParams() { return nullptr; }
+  // The generated UPDATE / INSERT / DELETE by key on `table` (what writeRow does by default).
+  std::optional<std::vector<Value>> writeByKey(const std::string& table, const std::vector<Column>& cols,
+                                               const std::vector<Value>* before,
+                                               const std::vector<Value>* after);
 
   void notify(DataChange c);
 

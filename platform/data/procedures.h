@@ -3,10 +3,12 @@
 // StoredProc or a procedure call text in a Query, as a real database would be called.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/connection.h"
@@ -69,7 +71,8 @@ class ProcedureCatalog {
   std::optional<RowSet> call(Connection& conn, std::string_view name, Params& params) const;
 
  private:
-  std::vector<Procedure> procs_;
+  std::deque<Procedure> procs_;                              // stable addresses for find()
+  std::unordered_map<std::string, Procedure*> byKey_;        // procedureKey -> entry
 };
 
 // The normalised catalog key: lower case, ";N" removed, surrounding blanks and [brackets] removed.

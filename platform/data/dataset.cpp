@@ -1,0 +1,1171 @@
+#include "platform/data/dataset.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <unordered_map>
+
+#include "platform/data/procedures.h"
+#include "platform/data/row_store.h"
+#include "platform/data/sql_text.h"
+
+namespace data {
+
+namespace {
+
+const Value kNull;
+
+std::string trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::vector<std::string> splitNames(std::string_view list) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t semi = list.find(';', start);
+    if (semi == std::string_view::npos) semi = list.size();
+    std::string n = trim(list.substr(start, semi - start));
+    if (!n.empty()) out.push_back(std::move(n));
+    start = semi + 1;
+  }
+  return out;
+}
+
+// Cuts UTF-8 text to at most `chars` characters without splitting one.
+void cutText(Value& v, int chars) {
+  if (chars <= 0 || !v.holdsString()) return;
+  const std::string& s = std::get<std::string>(v.raw());
+  if (s.size() <= static_cast<size_t>(chars)) return;
+  size_t i = 0;
+  int n = 0;
+  while (i < s.size() && n < chars) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    ++n;
+  }
+  if (i < s.size()) v = Value(s.substr(0, i));
+}
+
+bool numeric(const Value& v) { return v.holdsInt() || v.holdsFloat() || v.holdsBool(); }
+
+bool asNumber(const Value& v, double& out) {
+  if (numeric(v)) {
+    out = v.asFloat();
+    return true;
+  }
+  try {
+    out = v.asFloat();
+    return true;
+  } catch (const ConversionError&) {
+    return false;
+  }
+}
+
+bool equalValues(const Value& a, const Value& b, bool caseInsensitive) {
+  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+  if (a.holdsInt() && b.holdsInt()) return a.asInt64() == b.asInt64();
+  if (numeric(a) || numeric(b)) {
+    double x = 0, y = 0;
+    if (asNumber(a, x) && asNumber(b, y)) return x == y;
+    return false;
+  }
+  return caseInsensitive ? iequals(a.asString(), b.asString()) : a.asString() == b.asString();
+}
+
+int compareText(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+int compareValues(const Value& a, const Value& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+  if (a.holdsInt() && b.holdsInt()) {
+    int64_t x = a.asInt64(), y = b.asInt64();
+    return x == y ? 0 : x < y ? -1 : 1;
+  }
+  if (numeric(a) && numeric(b)) {
+    double x = a.asFloat(), y = b.asFloat();
+    return x == y ? 0 : x < y ? -1 : 1;
+  }
+  return compareText(a.asString(), b.asString());
+}
+
+// The value a field of type `t` holds when given `v` (as the field classes of a dataset library do).
+Value coerce(Value v, FieldType t, int size) {
+  if (v.isNull()) return v;
+  if (isIntegerType(t)) return v.holdsInt() ? v : Value(static_cast<long long>(v.asInt64()));
+  if (isFloatType(t)) return v.holdsFloat() ? v : Value(v.asFloat());
+  if (t == FieldType::Boolean) return v.holdsBool() ? v : Value(v.asBoolean());
+  if (isTextType(t) || isDateTimeType(t)) {
+    if (!v.holdsString()) v = Value(v.asString());
+    cutText(v, size);
+  }
+  return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Field
+Field::Field(Dataset& owner, int index, Column col) : owner_(owner), index_(index), col_(std::move(col)) {}
+
+std::string Field::displayText() const { return value().asString(); }
+
+// ---------------------------------------------------------------- Param / Params
+Param::Param(std::string name, FieldType type, int size, ParamDirection dir)
+    : name_(std::move(name)), type_(type), size_(size), dir_(dir) {}
+
+void Param::setValue(Value v) {
+  if (type_ == FieldType::Unknown || isTextType(type_)) cutText(v, size_);
+  value_ = std::move(v);
+}
+
+Param* Params::find(std::string_view name) {
+  if (!name.empty() && (name.front() == ':' || name.front() == '@')) name.remove_prefix(1);
+  for (auto& p : list_)
+    if (iequals(p->name(), name)) return p.get();
+  return nullptr;
+}
+
+const Param* Params::find(std::string_view name) const { return const_cast<Params*>(this)->find(name); }
+
+Param& Params::byName(std::string_view name) {
+  if (Param* p = find(name)) return *p;
+  throw DatabaseError("Parameter '" + std::string(name) + "' not found");
+}
+
+Param& Params::add(std::string name, FieldType type, int size, ParamDirection dir) {
+  if (Param* p = find(name)) return *p;
+  list_.push_back(std::make_unique<Param>(std::move(name), type, size, dir));
+  return *list_.back();
+}
+
+void Params::arrange(const std::vector<std::string>& names, bool dropOthers) {
+  std::vector<std::unique_ptr<Param>> out;
+  out.reserve(names.size() + list_.size());
+  for (const auto& n : names) {
+    auto it = std::find_if(list_.begin(), list_.end(), [&](const auto& p) { return p && iequals(p->name(), n); });
+    if (it != list_.end()) out.push_back(std::move(*it));
+    else out.push_back(std::make_unique<Param>(n));
+  }
+  if (!dropOthers)
+    for (auto& p : list_)
+      if (p) out.push_back(std::move(p));
+  list_ = std::move(out);
+}
+
+// ---------------------------------------------------------------- Dataset::Impl
+struct Dataset::Impl {
+  explicit Impl(Dataset& d) : self(d), store(std::make_unique<MemoryRowStore>()) {}
+
+  Dataset& self;
+  std::vector<Column> columns;
+  std::vector<std::unique_ptr<Field>> fields;
+  std::unique_ptr<RowStore> store;
+  std::vector<uint32_t> view;   // visible rows, in order, as store positions
+  int pos = -1;                 // index into view
+  bool bof = true, eof = true;
+  std::vector<Value> buffer;    // record being edited or inserted
+  int insertPos = 0;
+  Bookmark nextId = 1;
+  std::optional<std::vector<Row>> original;   // rows before the first pending cached update
+
+  std::vector<std::pair<int, std::function<void(DataChange)>>> observers;
+  int nextObserver = 1;
+  bool pendingChange = false;
+
+  std::vector<Dataset*> details;
+  std::vector<std::string> masterFields, detailFields;
+  std::optional<std::vector<Value>> linkValues;   // master values the detail shows
+  bool inMemoryFilter = false;
+
+  std::vector<int> sortCols;
+  std::vector<bool> sortDesc;
+
+  // ---- rows
+  Row* current() {
+    if (pos < 0 || pos >= static_cast<int>(view.size())) return nullptr;
+    return &store->at(view[static_cast<size_t>(pos)]);
+  }
+  Bookmark currentId() {
+    Row* r = current();
+    return r ? r->id : -1;
+  }
+  const Value& value(int i) {
+    if (self.state_ == DatasetState::Edit || self.state_ == DatasetState::Insert) return buffer[static_cast<size_t>(i)];
+    Row* r = current();
+    return r ? r->values[static_cast<size_t>(i)] : kNull;
+  }
+
+  int fieldIndex(std::string_view name) const {
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (iequals(fields[i]->name(), name)) return static_cast<int>(i);
+    return -1;
+  }
+
+  [[noreturn]] void fieldNotFound(std::string_view name) const {
+    throw DatabaseError(self.name.empty() ? "Field '" + std::string(name) + "' not found"
+                                          : self.name + ": Field '" + std::string(name) + "' not found");
+  }
+
+  std::vector<int> keyColumns() {
+    std::vector<int> keys;
+    for (const auto& n : splitNames(self.keyFields)) {
+      int i = fieldIndex(n);
+      if (i < 0) fieldNotFound(n);
+      keys.push_back(i);
+    }
+    if (keys.empty() && !columns.empty()) keys.push_back(0);
+    return keys;
+  }
+
+  std::string keyText(const std::vector<Value>& values, const std::vector<int>& keys) {
+    std::string k;
+    for (int i : keys) {
+      k += values[static_cast<size_t>(i)].asString();
+      k.push_back('\x1f');
+    }
+    return k;
+  }
+
+  bool passesFilter(const Row& r) {
+    if (!inMemoryFilter || !linkValues) return true;
+    for (size_t i = 0; i < detailFields.size(); ++i) {
+      int c = fieldIndex(detailFields[i]);
+      if (c < 0) return false;
+      const Value& mv = (*linkValues)[i];
+      if (mv.isNull() || !equalValues(r.values[static_cast<size_t>(c)], mv, true)) return false;
+    }
+    return true;
+  }
+
+  void sortView() {
+    if (sortCols.empty()) return;
+    std::stable_sort(view.begin(), view.end(), [&](uint32_t a, uint32_t b) {
+      const Row& x = store->at(a);
+      const Row& y = store->at(b);
+      for (size_t k = 0; k < sortCols.size(); ++k) {
+        size_t c = static_cast<size_t>(sortCols[k]);
+        int cmp = compareValues(x.values[c], y.values[c]);
+        if (cmp != 0) return sortDesc[k] ? cmp > 0 : cmp < 0;
+      }
+      return false;
+    });
+  }
+
+  void rebuildView() {
+    view.clear();
+    view.reserve(store->size());
+    for (size_t i = 0; i < store->size(); ++i) {
+      const Row& r = store->at(i);
+      if (!r.deleted && passesFilter(r)) view.push_back(static_cast<uint32_t>(i));
+    }
+    sortView();
+  }
+
+  int viewPosOf(Bookmark id) {
+    for (size_t i = 0; i < view.size(); ++i)
+      if (store->at(view[i]).id == id) return static_cast<int>(i);
+    return -1;
+  }
+
+  void toFirst() {
+    pos = view.empty() ? -1 : 0;
+    bof = true;
+    eof = view.empty();
+  }
+
+  void resolveSort() {
+    sortCols.clear();
+    sortDesc.clear();
+    for (auto n : splitNames(self.indexFieldNames_)) {
+      bool desc = false;
+      int i = fieldIndex(n);
+      if (i < 0) {
+        for (std::string_view suffix : {" DESC", " ASC"}) {
+          if (n.size() > suffix.size() && iequals(std::string_view(n).substr(n.size() - suffix.size()), suffix)) {
+            desc = suffix == " DESC";
+            n = trim(std::string_view(n).substr(0, n.size() - suffix.size()));
+            i = fieldIndex(n);
+            break;
+          }
+        }
+      }
+      if (i < 0) fieldNotFound(n);
+      sortCols.push_back(i);
+      sortDesc.push_back(desc);
+    }
+  }
+
+  // Takes a fetched result. Field objects stay when the columns are the same, so that labels and
+  // flags set on them survive a re-open. Bookmarks of rows found again by key are kept.
+  void load(RowSet&& rs, const std::unordered_map<std::string, Bookmark>* keep = nullptr) {
+    bool same = rs.columns.size() == fields.size();
+    for (size_t i = 0; same && i < fields.size(); ++i)
+      same = fields[i]->name() == rs.columns[i].name && fields[i]->type() == rs.columns[i].type &&
+             fields[i]->size() == rs.columns[i].size;
+    if (!same) {
+      fields.clear();
+      for (size_t i = 0; i < rs.columns.size(); ++i)
+        fields.push_back(std::make_unique<Field>(self, static_cast<int>(i), rs.columns[i]));
+    }
+    columns = std::move(rs.columns);
+    std::vector<Row> rows(rs.rows.size());
+    std::vector<int> keys = keep ? keyColumns() : std::vector<int>{};
+    for (size_t i = 0; i < rs.rows.size(); ++i) {
+      rows[i].values = std::move(rs.rows[i]);
+      if (rows[i].values.size() != columns.size()) rows[i].values.resize(columns.size());
+      Bookmark id = -1;
+      if (keep) {
+        auto it = keep->find(keyText(rows[i].values, keys));
+        if (it != keep->end()) id = it->second;
+      }
+      rows[i].id = id >= 0 ? id : nextId++;
+    }
+    store->replaceAll(std::move(rows));
+    original.reset();
+    if (!self.indexFieldNames_.empty()) resolveSort();
+    rebuildView();
+    toFirst();
+  }
+
+  void openWith(RowSet&& rs) {
+    if (self.active()) self.close();
+    load(std::move(rs));
+    self.state_ = DatasetState::Browse;
+    self.notify(DataChange::Opened);
+    if (self.afterOpen) self.afterOpen(self);
+    if (!view.empty() && self.afterScroll) self.afterScroll(self);
+  }
+
+  // Posts a pending edit before the cursor moves, as a dataset does.
+  void checkBrowse() {
+    if (self.state_ == DatasetState::Edit || self.state_ == DatasetState::Insert) self.post();
+  }
+
+  template <class Move>
+  void navigate(Move move) {
+    if (!self.active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
+    checkBrowse();
+    const Bookmark before = currentId();
+    move();
+    if (currentId() != before) {
+      self.notify(DataChange::Scrolled);
+      if (self.afterScroll) self.afterScroll(self);
+    }
+  }
+
+  // ---- master-detail
+  std::vector<Value> masterValues() {
+    std::vector<Value> vals;
+    Dataset* m = self.master_;
+    for (const auto& f : masterFields) {
+      Field* mf = m && m->active() && !m->isEmpty() ? m->findField(f) : nullptr;
+      vals.push_back(mf ? mf->value() : Value());
+    }
+    return vals;
+  }
+
+  // The link binds parameters when the detail has one named like a detail (or master) field.
+  bool bindsParams() {
+    Params* ps = self.linkParams();
+    if (!ps) return false;
+    for (size_t i = 0; i < detailFields.size(); ++i)
+      if (ps->find(detailFields[i]) || ps->find(masterFields[i])) return true;
+    return false;
+  }
+
+  void setLinkParams(const std::vector<Value>& vals) {
+    Params* ps = self.linkParams();
+    for (size_t i = 0; i < detailFields.size(); ++i) {
+      Param* p = ps->find(detailFields[i]);
+      if (!p) p = ps->find(masterFields[i]);
+      if (p) p->setValue(vals[i]);
+    }
+  }
+
+  void masterChanged(bool force) {
+    if (!self.master_) return;
+    std::vector<Value> vals = masterValues();
+    if (!self.active()) return;
+    if (bindsParams()) {
+      if (!force && linkValues && *linkValues == vals) return;
+      self.close();
+      self.open();   // open() binds the master's values
+      return;
+    }
+    checkBrowse();
+    const Bookmark before = currentId();
+    inMemoryFilter = true;
+    linkValues = std::move(vals);
+    rebuildView();
+    toFirst();
+    self.notify(DataChange::DataChanged);
+    if (!view.empty() && (currentId() != before || force) && self.afterScroll) self.afterScroll(self);
+  }
+
+  void syncDetails(bool force) {
+    std::vector<Dataset*> list = details;
+    for (Dataset* d : list) d->impl_->masterChanged(force);
+  }
+
+  // ---- cached updates
+  void snapshot() {
+    if (!original) original = store->copyAll();
+  }
+};
+
+// ---------------------------------------------------------------- Field values
+const Value& Field::value() const { return owner_.impl_->value(index_); }
+
+void Field::setValue(Value v) {
+  if (owner_.state_ != DatasetState::Edit && owner_.state_ != DatasetState::Insert)
+    throw DatabaseError("Dataset not in edit or insert mode");
+  if (readOnly) throw DatabaseError("Field '" + name() + "' cannot be modified");
+  owner_.impl_->buffer[static_cast<size_t>(index_)] = coerce(std::move(v), col_.type, col_.size);
+  owner_.notify(DataChange::RecordChanged);
+}
+
+// ---------------------------------------------------------------- Dataset
+Dataset::Dataset(Connection* conn) : impl_(std::make_unique<Impl>(*this)) { setConnection(conn); }
+
+Dataset::~Dataset() {
+  if (conn_) conn_->detach(this);
+  if (master_) {
+    auto& d = master_->impl_->details;
+    d.erase(std::remove(d.begin(), d.end(), this), d.end());
+  }
+  for (Dataset* d : impl_->details) d->master_ = nullptr;
+}
+
+void Dataset::setConnection(Connection* c) {
+  if (c == conn_) return;
+  if (conn_) conn_->detach(this);
+  conn_ = c;
+  if (conn_) conn_->attach(this);
+}
+
+void Dataset::open() {
+  if (active()) return;
+  Impl& im = *impl_;
+  if (master_ && im.bindsParams()) {
+    im.linkValues = im.masterValues();
+    im.setLinkParams(*im.linkValues);
+  }
+  if (beforeOpen) beforeOpen(*this);
+  RowSet rs = fetch();
+  if (master_ && !im.bindsParams()) {
+    im.inMemoryFilter = master_->active();
+    im.linkValues = im.masterValues();
+  }
+  im.openWith(std::move(rs));
+}
+
+void Dataset::close() {
+  if (!active()) return;
+  if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
+  if (beforeClose) beforeClose(*this);
+  state_ = DatasetState::Inactive;
+  impl_->store->replaceAll({});
+  impl_->view.clear();
+  impl_->original.reset();
+  impl_->toFirst();
+  notify(DataChange::Closed);
+}
+
+void Dataset::refresh() {
+  if (!active()) {
+    open();
+    return;
+  }
+  Impl& im = *impl_;
+  im.checkBrowse();
+  const std::vector<int> keys = im.keyColumns();
+  std::unordered_map<std::string, Bookmark> keep;
+  for (size_t i = 0; i < im.store->size(); ++i) {
+    const Row& r = im.store->at(i);
+    if (!r.deleted) keep.emplace(im.keyText(r.values, keys), r.id);
+  }
+  const Bookmark before = im.currentId();
+  const int oldPos = im.pos;
+  RowSet rs = fetch();
+  im.load(std::move(rs), &keep);
+  int p = im.viewPosOf(before);
+  if (p < 0 && !im.view.empty()) p = std::min(std::max(oldPos, 0), static_cast<int>(im.view.size()) - 1);
+  im.pos = p;
+  im.bof = p <= 0;
+  im.eof = im.view.empty();
+  notify(DataChange::DataChanged);
+  if (im.currentId() != before && !im.view.empty() && afterScroll) afterScroll(*this);
+}
+
+void Dataset::first() {
+  impl_->navigate([&] { impl_->toFirst(); });
+}
+
+void Dataset::next() {
+  impl_->navigate([&] {
+    Impl& im = *impl_;
+    if (im.pos + 1 < static_cast<int>(im.view.size())) {
+      ++im.pos;
+      im.bof = false;
+      im.eof = false;
+    } else {
+      im.eof = true;
+    }
+  });
+}
+
+void Dataset::prior() {
+  impl_->navigate([&] {
+    Impl& im = *impl_;
+    if (im.pos > 0) {
+      --im.pos;
+      im.bof = false;
+      im.eof = false;
+    } else {
+      im.bof = true;
+    }
+  });
+}
+
+void Dataset::last() {
+  impl_->navigate([&] {
+    Impl& im = *impl_;
+    im.pos = static_cast<int>(im.view.size()) - 1;
+    im.eof = true;
+    im.bof = im.view.empty();
+  });
+}
+
+bool Dataset::eof() const { return !active() || impl_->eof; }
+bool Dataset::bof() const { return !active() || impl_->bof; }
+int Dataset::recordCount() const { return active() ? static_cast<int>(impl_->view.size()) : 0; }
+int Dataset::recNo() const { return active() && impl_->pos >= 0 ? impl_->pos + 1 : 0; }
+
+void Dataset::setRecNo(int n) {
+  impl_->navigate([&] {
+    Impl& im = *impl_;
+    if (im.view.empty()) return;
+    im.pos = std::clamp(n, 1, static_cast<int>(im.view.size())) - 1;
+    im.bof = false;
+    im.eof = false;
+  });
+}
+
+Field* Dataset::findField(std::string_view name) {
+  int i = impl_->fieldIndex(trim(name));
+  return i < 0 ? nullptr : impl_->fields[static_cast<size_t>(i)].get();
+}
+
+Field& Dataset::field(std::string_view name) {
+  if (Field* f = findField(name)) return *f;
+  impl_->fieldNotFound(name);
+}
+
+Field& Dataset::fieldAt(int index) {
+  if (index < 0 || index >= fieldCount()) throw DatabaseError("Field index out of range");
+  return *impl_->fields[static_cast<size_t>(index)];
+}
+
+int Dataset::fieldCount() const { return static_cast<int>(impl_->fields.size()); }
+
+std::vector<Field*> Dataset::fields() {
+  std::vector<Field*> out;
+  for (auto& f : impl_->fields) out.push_back(f.get());
+  return out;
+}
+
+bool Dataset::locate(std::string_view fieldNames, const std::vector<Value>& values, LocateOptions opt) {
+  if (!active()) return false;
+  Impl& im = *impl_;
+  std::vector<int> cols;
+  for (const auto& n : splitNames(fieldNames)) {
+    int i = im.fieldIndex(n);
+    if (i < 0) im.fieldNotFound(n);
+    cols.push_back(i);
+  }
+  if (cols.size() != values.size()) throw DatabaseError("Locate needs one value per field");
+  im.checkBrowse();
+  for (size_t r = 0; r < im.view.size(); ++r) {
+    const Row& row = im.store->at(im.view[r]);
+    bool match = true;
+    for (size_t k = 0; match && k < cols.size(); ++k) {
+      const Value& have = row.values[static_cast<size_t>(cols[k])];
+      const Value& want = values[k];
+      if (opt.partialKey && !want.isNull() && !have.isNull()) {
+        std::string h = have.asString(), w = want.asString();
+        match = h.size() >= w.size() && (opt.caseInsensitive ? iequals(std::string_view(h).substr(0, w.size()), w)
+                                                              : h.compare(0, w.size(), w) == 0);
+      } else {
+        match = equalValues(have, want, opt.caseInsensitive);
+      }
+    }
+    if (match) {
+      im.navigate([&] {
+        im.pos = static_cast<int>(r);
+        im.bof = false;
+        im.eof = false;
+      });
+      return true;
+    }
+  }
+  return false;
+}
+
+Bookmark Dataset::bookmark() const { return active() ? impl_->currentId() : -1; }
+
+bool Dataset::bookmarkValid(Bookmark b) const { return active() && b >= 0 && impl_->viewPosOf(b) >= 0; }
+
+void Dataset::gotoBookmark(Bookmark b) {
+  int p = active() ? impl_->viewPosOf(b) : -1;
+  if (p < 0) throw DatabaseError("Record not found");
+  impl_->navigate([&] {
+    impl_->pos = p;
+    impl_->bof = false;
+    impl_->eof = false;
+  });
+}
+
+// ---- editing
+void Dataset::edit() {
+  if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) return;
+  if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
+  if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
+  Row* r = impl_->current();
+  if (!r) throw DatabaseError("Cannot perform this operation on an empty dataset");
+  impl_->buffer = r->values;
+  state_ = DatasetState::Edit;
+  notify(DataChange::StateChanged);
+}
+
+void Dataset::insert() {
+  if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
+  if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
+  impl_->checkBrowse();
+  Impl& im = *impl_;
+  im.buffer.assign(im.columns.size(), Value());
+  im.insertPos = std::max(im.pos, 0);
+  // A new detail record belongs to the master's current record.
+  if (master_) {
+    std::vector<Value> vals = im.masterValues();
+    for (size_t i = 0; i < im.detailFields.size(); ++i) {
+      int c = im.fieldIndex(im.detailFields[i]);
+      if (c >= 0 && !vals[i].isNull()) im.buffer[static_cast<size_t>(c)] = vals[i];
+    }
+  }
+  state_ = DatasetState::Insert;
+  notify(DataChange::StateChanged);
+}
+
+void Dataset::post() {
+  if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
+  if (beforePost) beforePost(*this);
+  Impl& im = *impl_;
+  std::vector<Value> after = im.buffer;
+  if (state_ == DatasetState::Edit) {
+    Row* r = im.current();
+    if (cachedUpdates) {
+      im.snapshot();
+    } else if (auto row = writeRow(im.columns, &r->values, &after)) {
+      after = std::move(*row);
+    }
+    r->values = std::move(after);
+  } else {
+    if (cachedUpdates) {
+      im.snapshot();
+    } else if (auto row = writeRow(im.columns, nullptr, &after)) {
+      after = std::move(*row);
+    }
+    Row row{im.nextId++, std::move(after), false};
+    size_t at = im.store->add(std::move(row));
+    im.pos = std::min(im.insertPos, static_cast<int>(im.view.size()));
+    im.view.insert(im.view.begin() + im.pos, static_cast<uint32_t>(at));
+    im.bof = im.eof = false;
+  }
+  im.buffer.clear();
+  state_ = DatasetState::Browse;
+  notify(DataChange::DataChanged);
+  if (afterPost) afterPost(*this);
+}
+
+void Dataset::cancel() {
+  if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
+  impl_->buffer.clear();
+  state_ = DatasetState::Browse;
+  notify(DataChange::StateChanged);
+}
+
+void Dataset::del() {
+  if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
+  if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
+  Impl& im = *impl_;
+  if (state_ == DatasetState::Insert) {
+    cancel();
+    return;
+  }
+  if (state_ == DatasetState::Edit) cancel();
+  Row* r = im.current();
+  if (!r) throw DatabaseError("Cannot perform this operation on an empty dataset");
+  if (beforeDelete) beforeDelete(*this);
+  if (cachedUpdates) im.snapshot();
+  else writeRow(im.columns, &r->values, nullptr);
+  r->deleted = true;
+  im.view.erase(im.view.begin() + im.pos);
+  if (im.view.empty()) {
+    im.toFirst();
+  } else {
+    im.pos = std::min(im.pos, static_cast<int>(im.view.size()) - 1);
+    im.bof = im.eof = false;
+  }
+  notify(DataChange::DataChanged);
+  if (!im.view.empty() && afterScroll) afterScroll(*this);
+}
+
+bool Dataset::updatesPending() const { return impl_->original.has_value(); }
+
+void Dataset::applyUpdates() {
+  Impl& im = *impl_;
+  im.checkBrowse();
+  if (!im.original) return;
+  std::unordered_map<Bookmark, const Row*> before;
+  for (const Row& r : *im.original)
+    if (!r.deleted) before.emplace(r.id, &r);
+  std::optional<Transaction> tx;
+  if (conn_) tx.emplace(*conn_);
+  // Deletes first, so that a key freed by a delete can be used again by an insert.
+  for (size_t i = 0; i < im.store->size(); ++i) {
+    Row& r = im.store->at(i);
+    auto it = before.find(r.id);
+    if (r.deleted && it != before.end()) writeRow(im.columns, &it->second->values, nullptr);
+  }
+  for (size_t i = 0; i < im.store->size(); ++i) {
+    Row& r = im.store->at(i);
+    if (r.deleted) continue;
+    auto it = before.find(r.id);
+    if (it == before.end()) {
+      if (auto row = writeRow(im.columns, nullptr, &r.values)) r.values = std::move(*row);
+    } else if (!(it->second->values == r.values)) {
+      if (auto row = writeRow(im.columns, &it->second->values, &r.values)) r.values = std::move(*row);
+    }
+  }
+  if (tx) tx->commit();
+  im.original.reset();
+  notify(DataChange::DataChanged);
+}
+
+void Dataset::cancelUpdates() {
+  Impl& im = *impl_;
+  if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
+  if (!im.original) return;
+  const Bookmark cur = im.currentId();
+  im.store->replaceAll(std::move(*im.original));
+  im.original.reset();
+  im.rebuildView();
+  int p = im.viewPosOf(cur);
+  if (p < 0) im.toFirst();
+  else im.pos = p;
+  notify(DataChange::DataChanged);
+}
+
+std::optional<std::vector<Value>> Dataset::writeRow(const std::vector<Column>& cols, const std::vector<Value>* before,
+                                                    const std::vector<Value>* after) {
+  return writeByKey(updateTable, cols, before, after);
+}
+
+std::optional<std::vector<Value>> Dataset::writeByKey(const std::string& table, const std::vector<Column>& cols,
+                                                      const std::vector<Value>* before,
+                                                      const std::vector<Value>* after) {
+  if (table.empty()) throw DatabaseError("Dataset '" + name + "' cannot be updated: no update table");
+  if (!conn_) throw DatabaseError("Dataset '" + name + "' has no connection");
+  const std::string tableSql = table.find('.') != std::string::npos ? table : sqltext::quoteIdent(table);
+  const std::vector<int> keys = impl_->keyColumns();
+  Binds binds;
+  auto mark = [&](const Value& v) {
+    std::string m = "p" + std::to_string(binds.size());
+    binds.emplace_back(m, v);
+    return ":" + m;
+  };
+  auto where = [&](const std::vector<Value>& row) {
+    std::string w;
+    for (int k : keys) {
+      const Value& v = row[static_cast<size_t>(k)];
+      if (v.isNull()) throw DatabaseError("Cannot find the record: its key is empty");
+      w += (w.empty() ? " WHERE " : " AND ") + sqltext::quoteIdent(cols[static_cast<size_t>(k)].name) + " = " + mark(v);
+    }
+    return w;
+  };
+  if (before && after) {
+    std::string set;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if ((*before)[i] == (*after)[i]) continue;
+      set += (set.empty() ? "" : ", ") + sqltext::quoteIdent(cols[i].name) + " = " + mark((*after)[i]);
+    }
+    if (set.empty()) return std::nullopt;
+    std::string sql = "UPDATE " + tableSql + " SET " + set;
+    sql += where(*before);
+    if (conn_->execute(sql, binds) == 0) throw DatabaseError("Record not found or changed by another user");
+    return std::nullopt;
+  }
+  if (before) {
+    std::string sql = "DELETE FROM " + tableSql + where(*before);
+    if (conn_->execute(sql, binds) == 0) throw DatabaseError("Record not found or changed by another user");
+    return std::nullopt;
+  }
+  std::string names, marks;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if ((*after)[i].isNull()) continue;   // left to the column's default (and identity)
+    names += (names.empty() ? "" : ", ") + sqltext::quoteIdent(cols[i].name);
+    marks += (marks.empty() ? "" : ", ") + mark((*after)[i]);
+  }
+  std::string sql = names.empty() ? "INSERT INTO " + tableSql + " DEFAULT VALUES"
+                                  : "INSERT INTO " + tableSql + " (" + names + ") VALUES (" + marks + ")";
+  if (keys.size() == 1 && (*after)[static_cast<size_t>(keys[0])].isNull()) {
+    const size_t k = static_cast<size_t>(keys[0]);
+    int64_t id = conn_->insert(sql, binds, cols[k].name);
+    std::vector<Value> row = *after;
+    row[k] = Value(static_cast<long long>(id));
+    return row;
+  }
+  conn_->execute(sql, binds);
+  return std::nullopt;
+}
+
+// ---- order and master-detail
+void Dataset::setIndexFieldNames(std::string names) {
+  Impl& im = *impl_;
+  indexFieldNames_ = std::move(names);
+  if (!active()) return;
+  im.checkBrowse();
+  const Bookmark cur = im.currentId();
+  im.resolveSort();
+  im.rebuildView();
+  int p = im.viewPosOf(cur);
+  if (p < 0) im.toFirst();
+  else im.pos = p;
+  notify(DataChange::DataChanged);
+}
+
+void Dataset::setMaster(Dataset* master, std::string masterFields, std::string detailFields) {
+  Impl& im = *impl_;
+  if (master_) {
+    auto& d = master_->impl_->details;
+    d.erase(std::remove(d.begin(), d.end(), this), d.end());
+  }
+  master_ = master;
+  im.masterFields = splitNames(masterFields);
+  im.detailFields = splitNames(detailFields);
+  if (im.masterFields.size() != im.detailFields.size())
+    throw DatabaseError("Master and detail field lists differ in length");
+  im.linkValues.reset();
+  im.inMemoryFilter = false;
+  if (master_) {
+    for (Dataset* m = master_; m; m = m->master_)
+      if (m == this) throw DatabaseError("A dataset cannot be its own master");
+    master_->impl_->details.push_back(this);
+    if (active()) im.masterChanged(true);
+  } else if (active()) {
+    im.rebuildView();
+    im.toFirst();
+    notify(DataChange::DataChanged);
+  }
+}
+
+// ---- controls
+void Dataset::disableControls() { ++disableCount_; }
+
+void Dataset::enableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ == 0 && impl_->pendingChange) {
+    impl_->pendingChange = false;
+    notify(DataChange::DataChanged);
+  }
+}
+
+int Dataset::addObserver(std::function<void(DataChange)> fn) {
+  int id = impl_->nextObserver++;
+  impl_->observers.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void Dataset::removeObserver(int id) {
+  auto& obs = impl_->observers;
+  obs.erase(std::remove_if(obs.begin(), obs.end(), [&](const auto& o) { return o.first == id; }), obs.end());
+}
+
+// While controls are disabled neither controls nor detail datasets follow the cursor; they catch up
+// once when controls are enabled again.
+void Dataset::notify(DataChange c) {
+  if (disableCount_ > 0) {
+    impl_->pendingChange = true;
+    return;
+  }
+  auto obs = impl_->observers;
+  for (auto& o : obs) o.second(c);
+  if (c == DataChange::Opened || c == DataChange::Scrolled || c == DataChange::DataChanged)
+    impl_->syncDetails(c == DataChange::Opened);
+}
+
+// ---------------------------------------------------------------- Query
+namespace {
+
+Binds bindsOf(const Params& params) {
+  Binds b;
+  b.reserve(params.size());
+  for (const auto& p : params) b.emplace_back(p->name(), p->value());
+  return b;
+}
+
+Value literalValue(const sqltext::CallArg& a) {
+  if (a.isNull) return Value();
+  int64_t i = 0;
+  auto [p, ec] = std::from_chars(a.literal.data(), a.literal.data() + a.literal.size(), i);
+  if (ec == std::errc() && p == a.literal.data() + a.literal.size() && !a.literal.empty())
+    return Value(static_cast<long long>(i));
+  return Value(a.literal);
+}
+
+// Which declared parameter each argument of a call text feeds: by position ({CALL ...}) or by
+// name (EXEC ... @name = ...).
+std::vector<const ProcParamDecl*> callTargets(const sqltext::CallText& ct, const Procedure& proc) {
+  std::vector<const ProcParamDecl*> targets;
+  for (size_t i = 0; i < ct.args.size(); ++i) {
+    const auto& a = ct.args[i];
+    const ProcParamDecl* d = nullptr;
+    if (!a.target.empty()) {
+      for (const auto& p : proc.params)
+        if (iequals(p.name, a.target)) d = &p;
+      if (!d) throw DatabaseError("'" + a.target + "' is not a parameter for procedure '" + proc.name + "'.");
+    } else {
+      if (i >= proc.params.size())
+        throw DatabaseError("Procedure or function '" + proc.name + "' has too many arguments specified.");
+      d = &proc.params[i];
+    }
+    targets.push_back(d);
+  }
+  return targets;
+}
+
+}  // namespace
+
+Query::Query(Connection* conn, std::string sql) : Dataset(conn) { setSql(std::move(sql)); }
+
+void Query::setSql(std::string sql) {
+  sql_ = std::move(sql);
+  params_.arrange(sqltext::paramNames(sql_), true);
+  // A call text gives its parameters the declared types, sizes and directions.
+  sqltext::CallText ct;
+  if (!sqltext::parseCall(sql_, ct)) return;
+  const Procedure* proc = ProcedureCatalog::instance().find(ct.procName);
+  if (!proc) return;
+  if (ct.returnValue)
+    if (Param* rv = params_.find(ct.returnMark)) rv->setType(FieldType::Integer), rv->setDirection(ParamDirection::Result);
+  try {
+    auto targets = callTargets(ct, *proc);
+    for (size_t i = 0; i < targets.size(); ++i) {
+      Param* p = ct.args[i].mark.empty() ? nullptr : params_.find(ct.args[i].mark);
+      if (!p) continue;
+      p->setType(targets[i]->type);
+      p->setSize(targets[i]->size);
+      p->setDirection(targets[i]->direction);
+      p->setValue(p->value());
+    }
+  } catch (const DatabaseError&) {
+    // Reported when the call runs.
+  }
+}
+
+namespace {
+
+// Runs a call text through the catalog; outputs come back into the query's parameters.
+std::optional<RowSet> runCall(Connection& conn, const sqltext::CallText& ct, Params& params) {
+  const Procedure* proc = ProcedureCatalog::instance().find(ct.procName);
+  if (!proc) throw DatabaseError("Could not find stored procedure '" + ct.procName + "'.");
+  auto targets = callTargets(ct, *proc);
+  Params callParams;
+  for (const auto& d : proc->params) callParams.add(d.name, d.type, d.size, d.direction);
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const auto& a = ct.args[i];
+    Value v = a.mark.empty() ? literalValue(a) : params.byName(a.mark).value();
+    callParams.byName(targets[i]->name).setValue(std::move(v));
+  }
+  if (ct.returnValue) callParams.add("RETURN_VALUE", FieldType::Integer, 0, ParamDirection::Result);
+  std::optional<RowSet> rows = ProcedureCatalog::instance().call(conn, proc->name, callParams);
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const auto& a = ct.args[i];
+    if (a.mark.empty() || targets[i]->direction == ParamDirection::Input) continue;
+    params.byName(a.mark).setValue(callParams.byName(targets[i]->name).value());
+  }
+  if (ct.returnValue)
+    if (Param* rv = params.find(ct.returnMark)) rv->setValue(callParams.byName("RETURN_VALUE").value());
+  return rows;
+}
+
+Connection& need(Connection* c, const std::string& name) {
+  if (!c) throw DatabaseError("Dataset '" + name + "' has no connection");
+  return *c;
+}
+
+}  // namespace
+
+RowSet Query::fetch() {
+  Connection& conn = need(connection(), name);
+  sqltext::CallText ct;
+  if (sqltext::parseCall(sql_, ct)) {
+    std::optional<RowSet> rows = runCall(conn, ct, params_);
+    return rows ? std::move(*rows) : RowSet{};
+  }
+  return conn.select(sql_, bindsOf(params_));
+}
+
+void Query::execute() {
+  Connection& conn = need(connection(), name);
+  if (beforeExecute) beforeExecute(*this);
+  RowSet rs;
+  sqltext::CallText ct;
+  if (sqltext::parseCall(sql_, ct)) {
+    if (auto rows = runCall(conn, ct, params_)) rs = std::move(*rows);
+  } else {
+    rs = conn.select(sql_, bindsOf(params_));
+  }
+  rowsAffected_ = rs.rowsAffected;
+  if (!rs.columns.empty()) impl().openWith(std::move(rs));
+  if (afterExecute) afterExecute(*this);
+}
+
+std::optional<std::vector<Value>> Query::writeRow(const std::vector<Column>& cols, const std::vector<Value>* before,
+                                                  const std::vector<Value>* after) {
+  return writeByKey(updateTable.empty() ? sqltext::firstTable(sql_) : updateTable, cols, before, after);
+}
+
+// ---------------------------------------------------------------- StoredProc
+StoredProc::StoredProc(Connection* conn, std::string procName) : Dataset(conn) {
+  setStoredProcName(std::move(procName));
+}
+
+void StoredProc::setStoredProcName(std::string n) {
+  procName_ = std::move(n);
+  if (!procName_.empty() && ProcedureCatalog::instance().find(procName_)) prepare();
+}
+
+void StoredProc::prepare() {
+  const Procedure* proc = ProcedureCatalog::instance().find(procName_);
+  if (!proc) throw DatabaseError("Could not find stored procedure '" + procName_ + "'.");
+  std::vector<std::string> names{"RETURN_VALUE"};
+  for (const auto& d : proc->params) names.push_back(d.name);
+  params_.arrange(names, false);
+  Param& rv = params_.byName("RETURN_VALUE");
+  rv.setType(FieldType::Integer);
+  rv.setDirection(ParamDirection::Result);
+  for (const auto& d : proc->params) {
+    Param& p = params_.byName(d.name);
+    p.setType(d.type);
+    p.setSize(d.size);
+    p.setDirection(d.direction);
+    p.setValue(p.value());   // a value set before it had a size is cut now
+  }
+}
+
+RowSet StoredProc::fetch() {
+  Connection& conn = need(connection(), name);
+  if (!params_.find("RETURN_VALUE")) prepare();
+  std::optional<RowSet> rows = ProcedureCatalog::instance().call(conn, procName_, params_);
+  return rows ? std::move(*rows) : RowSet{};
+}
+
+void StoredProc::execProc() {
+  if (beforeExecute) beforeExecute(*this);
+  RowSet rs = fetch();
+  if (!rs.columns.empty()) impl().openWith(std::move(rs));
+  if (afterExecute) afterExecute(*this);
+}
+
+// ---------------------------------------------------------------- Table
+Table::Table(Connection* conn, std::string tableName) : Dataset(conn) { setTableName(std::move(tableName)); }
+
+void Table::setTableName(std::string n) {
+  if (updateTable.empty() || updateTable == tableName_) updateTable = n;
+  tableName_ = std::move(n);
+}
+
+RowSet Table::fetch() {
+  Connection& conn = need(connection(), name);
+  if (tableName_.empty()) throw DatabaseError("Table name missing");
+  std::string sql = "SELECT * FROM " + sqltext::quoteIdent(tableName_);
+  std::string order;
+  for (auto n : splitNames(orderFields)) {
+    std::string suffix;
+    for (std::string_view s : {" DESC", " ASC"}) {
+      if (n.size() > s.size() && iequals(std::string_view(n).substr(n.size() - s.size()), s)) {
+        suffix = std::string(s);
+        n = trim(std::string_view(n).substr(0, n.size() - s.size()));
+      }
+    }
+    order += (order.empty() ? "" : ", ") + sqltext::quoteIdent(n) + suffix;
+  }
+  if (!order.empty()) sql += " ORDER BY " + order;
+  return conn.select(sql);
+}
+
+// ---------------------------------------------------------------- MemTable
+MemTable::MemTable() : Dataset(nullptr) {}
+
+void MemTable::addFieldDef(std::string name, FieldType type, int size) {
+  data_.columns.push_back(Column{std::move(name), type, size});
+}
+
+void MemTable::clearFieldDefs() {
+  data_.columns.clear();
+  data_.rows.clear();
+}
+
+void MemTable::setRows(RowSet rows) {
+  if (rows.columns.empty()) rows.columns = data_.columns;
+  data_ = std::move(rows);
+  if (active()) impl().openWith(RowSet(data_));
+}
+
+void MemTable::copyFrom(Dataset& other) {
+  RowSet rs;
+  for (Field* f : other.fields()) rs.columns.push_back(Column{f->name(), f->type(), f->size()});
+  if (other.active()) {
+    const Bookmark keep = other.bookmark();
+    other.disableControls();
+    try {
+      for (other.first(); !other.eof(); other.next()) {
+        std::vector<Value>& row = rs.rows.emplace_back();
+        for (Field* f : other.fields()) row.push_back(f->value());
+      }
+    } catch (...) {
+      other.enableControls();
+      throw;
+    }
+    if (other.bookmarkValid(keep)) other.gotoBookmark(keep);
+    other.enableControls();
+  }
+  setRows(std::move(rs));
+}
+
+RowSet MemTable::fetch() { return data_; }
+
+std::optional<std::vector<Value>> MemTable::writeRow(const std::vector<Column>&, const std::vector<Value>* before,
+                                                     const std::vector<Value>* after) {
+  auto& rows = data_.rows;
+  if (!before) {
+    rows.push_back(*after);
+    return std::nullopt;
+  }
+  auto it = std::find(rows.begin(), rows.end(), *before);
+  if (it == rows.end()) return std::nullopt;
+  if (after) *it = *after;
+  else rows.erase(it);
+  return std::nullopt;
+}
+
+}  // namespace data
