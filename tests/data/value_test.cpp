@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/data/value.h"
+
+namespace {
+
+using data::ConversionError;
+using data::Value;
+
+TEST(Value, TextConvertsToIntegerStrictly) {
+  struct Case {
+    const char* text;
+    int64_t expected;
+  };
+  for (const Case& c : {Case{"12", 12}, Case{" 12 ", 12}, Case{"-5", -5}, Case{"+7", 7},
+                        Case{"5000000000", 5000000000LL}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Value(c.text).asInt64(), c.expected);
+  }
+  for (const char* bad : {"12x", "", " ", "1.5", "1e3", "0x10", "12 3"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(Value(bad).asInt64(), ConversionError);
+  }
+}
+
+TEST(Value, ConversionErrorNamesTheText) {
+  try {
+    Value("12x").asInteger();
+    FAIL() << "no error";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'12x' is not a valid integer value");
+  }
+  try {
+    Value("abc").asFloat();
+    FAIL() << "no error";
+  } catch (const ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value");
+  }
+}
+
+TEST(Value, IntegerOutsideThirtyTwoBitsIsAnError) {
+  EXPECT_EQ(Value(5000000000LL).asInt64(), 5000000000LL);
+  EXPECT_THROW(Value(5000000000LL).asInteger(), ConversionError);
+  EXPECT_THROW(Value("-3000000000").asInteger(), ConversionError);
+}
+
+TEST(Value, FloatsPrintShortestExact) {
+  struct Case {
+    double v;
+    const char* text;
+  };
+  for (const Case& c : {Case{2.5, "2.5"}, Case{3.0, "3"}, Case{0.1, "0.1"}, Case{-0.25, "-0.25"},
+                        Case{1.0 / 3.0, "0.3333333333333333"}}) {
+    EXPECT_EQ(Value(c.v).asString(), c.text);
+    EXPECT_EQ(Value(c.text).asFloat(), c.v) << "reads back";
+  }
+  EXPECT_EQ(Value(" 2.50 ").asFloat(), 2.5);
+  EXPECT_THROW(Value("nan").asFloat(), ConversionError);
+}
+
+TEST(Value, FloatToIntegerRounds) {
+  EXPECT_EQ(Value(2.5).asInteger(), 3);
+  EXPECT_EQ(Value(-2.4).asInteger(), -2);
+  EXPECT_THROW(Value(1e30).asInt64(), ConversionError);
+}
+
+TEST(Value, BooleansFromTextAndToText) {
+  for (const char* t : {"True", "true", "T", "y", "Y", "1", " yes "}) EXPECT_TRUE(Value(t).asBoolean()) << t;
+  for (const char* f : {"False", "F", "n", "N", "0", "no"}) EXPECT_FALSE(Value(f).asBoolean()) << f;
+  EXPECT_THROW(Value("maybe").asBoolean(), ConversionError);
+  EXPECT_EQ(Value(true).asString(), "True");
+  EXPECT_EQ(Value(false).asString(), "False");
+  EXPECT_TRUE(Value(2).asBoolean());
+}
+
+TEST(Value, NullReadsAsZeroAndEmpty) {
+  Value n;
+  EXPECT_TRUE(n.isNull());
+  EXPECT_EQ(n.asInteger(), 0);
+  EXPECT_EQ(n.asFloat(), 0.0);
+  EXPECT_FALSE(n.asBoolean());
+  EXPECT_EQ(n.asString(), "");
+}
+
+TEST(Value, NamesCompareIgnoringAsciiCase) {
+  EXPECT_TRUE(data::iequals("Respperson_id", "RESPPERSON_ID"));
+  EXPECT_FALSE(data::iequals("abc", "abd"));
+  EXPECT_FALSE(data::iequals("abc", "abcd"));
+  EXPECT_EQ(data::lower("SCLocation_ID"), "sclocation_id");
+}
+
+TEST(Value, TypePredicates) {
+  using data::FieldType;
+  EXPECT_TRUE(data::isIntegerType(FieldType::AutoInc));
+  EXPECT_TRUE(data::isFloatType(FieldType::Currency));
+  EXPECT_TRUE(data::isTextType(FieldType::WideMemo));
+  EXPECT_TRUE(data::isDateTimeType(FieldType::Time));
+  EXPECT_FALSE(data::isTextType(FieldType::Blob));
+  EXPECT_STREQ(data::fieldTypeName(FieldType::BCD), "BCD");
+}
+
+}  // namespace
