@@ -36,7 +36,8 @@ class ItemSink {
 
 class InsertSink : public ItemSink {
  public:
-  explicit InsertSink(data::Connection& conn) : ins_(conn, "item", kItemColumns, 40) {}
+  // One row per statement: the statement is prepared once and binding stays cheapest per row.
+  explicit InsertSink(data::Connection& conn) : ins_(conn, "item", kItemColumns, 1) {}
   void add(std::vector<Value> row) override { ins_.add(std::move(row)); }
   void finish() override { ins_.flush(); }
 
@@ -236,17 +237,21 @@ std::vector<IndexDef> itemIndexes(data::Connection& conn) {
 
 }  // namespace
 
-BenchData generateBenchData(data::Connection& conn, int tenants, int itemsPerTenant, uint64_t seed,
-                            int64_t rebuildIndexesFrom) {
+namespace {
+
+// Tenant k gets counts[k] items.
+BenchData generate(data::Connection& conn, const std::vector<int>& counts, uint64_t seed, int64_t rebuildIndexesFrom) {
   auto start = std::chrono::steady_clock::now();
   BenchData out;
-  if (tenants < 1 || itemsPerTenant < 0) throw std::invalid_argument("tenants must be 1 or more and items 0 or more");
+  const int tenants = static_cast<int>(counts.size());
+  int64_t total = 0;
+  for (int c : counts) total += c;
   std::mt19937_64 rng(seed);
   std::vector<std::string> dates;
   for (int d = 0; d <= 1095; ++d) dates.push_back(isoDaysAgo(d));
   const bool pg = conn.backend() == data::Backend::PostgreSQL;
   const std::string passwordHash = hashPassword(demo::kPassword);
-  const bool rebuildIndexes = static_cast<int64_t>(tenants) * itemsPerTenant >= rebuildIndexesFrom;
+  const bool rebuildIndexes = total >= rebuildIndexesFrom;
 
   std::vector<Tenant> made;
   {
@@ -260,9 +265,9 @@ BenchData generateBenchData(data::Connection& conn, int tenants, int itemsPerTen
       std::unique_ptr<ItemSink> sink;
       if (pg) sink = std::make_unique<CopySink>(conn.uri());
       else sink = std::make_unique<InsertSink>(conn);
-      for (const auto& t : made) {
-        addItems(*sink, t, itemsPerTenant, rng, dates);
-        out.companyIds.push_back(t.company);
+      for (size_t k = 0; k < made.size(); ++k) {
+        addItems(*sink, made[k], counts[k], rng, dates);
+        out.companyIds.push_back(made[k].company);
       }
       sink->finish();
     } catch (...) {
@@ -274,9 +279,17 @@ BenchData generateBenchData(data::Connection& conn, int tenants, int itemsPerTen
     if (!pg) tx.commit();
   }
   conn.execute("ANALYZE");
-  out.items = static_cast<int64_t>(tenants) * itemsPerTenant;
+  out.items = total;
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return out;
+}
+
+}  // namespace
+
+BenchData generateBenchData(data::Connection& conn, int tenants, int itemsPerTenant, uint64_t seed,
+                            int64_t rebuildIndexesFrom) {
+  if (tenants < 1 || itemsPerTenant < 0) throw std::invalid_argument("tenants must be 1 or more and items 0 or more");
+  return generate(conn, std::vector<int>(static_cast<size_t>(tenants), itemsPerTenant), seed, rebuildIndexesFrom);
 }
 
 int generateMain(int argc, char** argv) {
@@ -300,7 +313,7 @@ int generateMain(int argc, char** argv) {
       return 2;
     }
   }
-  if (uri.empty() || items < 0 || tenants < 1 || items / tenants > 2000000000LL) {
+  if (uri.empty() || items < 0 || tenants < 1 || tenants > 10000 || items / tenants >= 2000000000LL) {
     std::fputs(usage, stderr);
     return 2;
   }
@@ -308,7 +321,9 @@ int generateMain(int argc, char** argv) {
     data::Connection conn(uri);
     if (databaseIsEmpty(conn)) createSchema(conn);
     int t = static_cast<int>(tenants);
-    BenchData r = generateBenchData(conn, t, static_cast<int>(items / tenants));
+    std::vector<int> counts(static_cast<size_t>(t), static_cast<int>(items / tenants));
+    for (long long k = 0; k < items % tenants; ++k) ++counts[static_cast<size_t>(k)];
+    BenchData r = generate(conn, counts, 42, 100000);
     std::printf("generated %lld items over %d tenants in %.1f s; company ids:", static_cast<long long>(r.items), t, r.seconds);
     for (int id : r.companyIds) std::printf(" %d", id);
     std::printf("; log in as bench<company id>@zorv.example / %s\n", demo::kPassword);
