@@ -5,7 +5,7 @@
 //   SmallInt, Integer, LargeInt        number, format "0" (from the 64-bit value)
 //   Boolean                            Boolean cell
 //   Float, Currency, BCD               number, format "0.00"
-//   Date / Time / DateTime             Excel date serial, "yyyy-mm-dd" / "hh:mm:ss" /
+//   Date / Time / DateTime             spreadsheet date serial, "yyyy-mm-dd" / "hh:mm:ss" /
 //                                      "yyyy-mm-dd hh:mm:ss"
 //   anything else (text, memo, AutoInc, Blob, ...)   string cell of the field's display text
 // A null field is an empty cell, whatever its type. Values a spreadsheet cannot hold as the typed
@@ -25,11 +25,13 @@
 
 namespace session {
 
-// The .xlsx file's bytes. The writer needs a scratch file: a uniquely named file in `tempDir`
-// (the system temp folder when empty), removed before returning or throwing.
+// The .xlsx file's bytes. libxlsxwriter 1.1 saves only to a named file, so the workbook goes
+// through a uniquely named scratch file in `tempDir` (the system temp folder when empty), read
+// back and removed before returning or throwing.
 // Raises std::invalid_argument for a sheet name a workbook cannot hold (empty, over 31
-// characters, or any of []:*?/\) and std::runtime_error when the writer fails or the dataset
-// has more records or fields than a sheet holds (1,048,575 rows under the header, 16,384 columns).
+// characters, any of []:*?/\, not UTF-8) and std::runtime_error when the writer fails or the
+// dataset has more records or fields than a sheet holds (1,048,575 rows under the header,
+// 16,384 columns).
 // Dataset errors (for example a ConversionError from an integer field holding text) propagate.
 std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
                                const std::filesystem::path& tempDir = {});
