@@ -19,6 +19,9 @@ Server::Server(ServerOptions opt) : impl_(std::make_unique<Impl>()), opt_(opt) {
   auto& svr = impl_->svr;
   svr.new_task_queue = [this] { return new httplib::ThreadPool(static_cast<size_t>(opt_.threads)); };
   svr.set_keep_alive_timeout(opt_.keepAliveSeconds);
+  svr.set_keep_alive_max_count(opt_.keepAliveRequests);
+  // Small answers go out at once instead of waiting for the client's delayed acknowledgement.
+  svr.set_tcp_nodelay(true);
   svr.set_read_timeout(opt_.readTimeoutSeconds, 0);
   svr.set_payload_max_length(opt_.maxBodyBytes);
 

@@ -22,6 +22,7 @@ using Hook = std::function<void(const Request&, Response&, bool& handled)>;
 struct ServerOptions {
   int threads = 64;                  // connections served at once (open event streams hold one)
   int keepAliveSeconds = 5;
+  int keepAliveRequests = 1000;      // requests on one connection before it is closed
   int readTimeoutSeconds = 30;
   size_t maxBodyBytes = 64u << 20;   // uploads
 };
