@@ -1,5 +1,8 @@
 #include "database/demo/bulk.h"
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
 
 namespace db {
@@ -49,6 +52,27 @@ void BulkInsert::write(size_t rows) {
   }
   written_ += static_cast<int64_t>(rows);
   pending_ = 0;
+}
+
+void insertAll(data::Connection& conn, const std::string& table, std::vector<std::string> columns,
+               const std::vector<std::vector<data::Value>>& rows) {
+  BulkInsert ins(conn, table, std::move(columns), 25);
+  for (const auto& r : rows) ins.add(r);
+  ins.flush();
+}
+
+std::string isoDateFromToday(int offsetDays) {
+  using namespace std::chrono;
+  const std::time_t now = system_clock::to_time_t(system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  const sys_days today{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+                       day{static_cast<unsigned>(local.tm_mday)}};
+  const year_month_day d{today + days(offsetDays)};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                static_cast<unsigned>(d.day()));
+  return buf;
 }
 
 }  // namespace db

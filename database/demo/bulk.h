@@ -33,4 +33,11 @@ class BulkInsert {
   int64_t written_ = 0;
 };
 
+// Inserts `rows` into `table` (a few rows at a time); for the modest row counts of demo data.
+void insertAll(data::Connection& conn, const std::string& table, std::vector<std::string> columns,
+               const std::vector<std::vector<data::Value>>& rows);
+
+// "YYYY-MM-DD" of today plus `offsetDays` (negative: in the past), in local time.
+std::string isoDateFromToday(int offsetDays);
+
 }  // namespace db

@@ -18,21 +18,7 @@ namespace {
 using data::Value;
 using Rows = std::vector<std::vector<Value>>;
 
-void insertAll(data::Connection& conn, const std::string& table, std::vector<std::string> cols, const Rows& rows) {
-  BulkInsert ins(conn, table, std::move(cols), 25);
-  for (const auto& r : rows) ins.add(r);
-  ins.flush();
-}
-
-// "YYYY-MM-DD" of today minus `daysAgo`.
-std::string isoDate(int daysAgo) {
-  using namespace std::chrono;
-  year_month_day d{floor<days>(system_clock::now()) - days(daysAgo)};
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
-                static_cast<unsigned>(d.day()));
-  return buf;
-}
+std::string isoDate(int daysAgo) { return isoDateFromToday(-daysAgo); }
 
 struct Template {
   int id, category, subcategory;

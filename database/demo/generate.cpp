@@ -104,15 +104,6 @@ class CopySink : public ItemSink {
   std::string buf_;
 };
 
-std::string isoDaysAgo(int daysAgo) {
-  using namespace std::chrono;
-  year_month_day d{floor<days>(system_clock::now()) - days(daysAgo)};
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
-                static_cast<unsigned>(d.day()));
-  return buf;
-}
-
 struct TemplateInfo {
   int id, category, subcategory;
   std::string name;
@@ -188,7 +179,7 @@ Tenant makeTenant(data::Connection& conn, int n, const std::string& passwordHash
   for (int j = 0; j < 500; ++j) {
     int customer = static_cast<int>(ids.rows[static_cast<size_t>(j) % ids.rows.size()][0].asInt64());
     t.jobs.emplace_back(customer, 10001 + j);
-    jobs.add({company, customer, 10001 + j, 1, isoDaysAgo(pickDays(rng)), "O"});
+    jobs.add({company, customer, 10001 + j, 1, isoDateFromToday(-pickDays(rng)), "O"});
   }
   jobs.flush();
   return t;
@@ -248,7 +239,7 @@ BenchData generate(data::Connection& conn, const std::vector<int>& counts, uint6
   for (int c : counts) total += c;
   std::mt19937_64 rng(seed);
   std::vector<std::string> dates;
-  for (int d = 0; d <= 1095; ++d) dates.push_back(isoDaysAgo(d));
+  for (int d = 0; d <= 1095; ++d) dates.push_back(isoDateFromToday(-d));
   const bool pg = conn.backend() == data::Backend::PostgreSQL;
   const std::string passwordHash = hashPassword(demo::kPassword);
   const bool rebuildIndexes = total >= rebuildIndexesFrom;
