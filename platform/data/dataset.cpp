@@ -204,6 +204,9 @@ struct Dataset::Impl {
   }
 
   int fieldIndex(std::string_view name) const {
+    // Forms look fields up by name on every row: an exact match first, then ignoring case.
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (fields[i]->name() == name) return static_cast<int>(i);
     for (size_t i = 0; i < fields.size(); ++i)
       if (iequals(fields[i]->name(), name)) return static_cast<int>(i);
     return -1;
@@ -560,7 +563,9 @@ void Dataset::setRecNo(int n) {
 }
 
 Field* Dataset::findField(std::string_view name) {
-  int i = impl_->fieldIndex(trim(name));
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  int i = impl_->fieldIndex(name);
   return i < 0 ? nullptr : impl_->fields[static_cast<size_t>(i)].get();
 }
 
