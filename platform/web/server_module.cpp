@@ -62,6 +62,8 @@ void answerEnded(const http::Request& req, http::Response& res) {
 std::string cookieHeader(const ClientAction& a) {
   std::string v = a.name + "=" + urlEncode(a.value) + "; Path=" + (a.path.empty() ? "/" : a.path) + "; SameSite=Strict";
   if (a.days > 0) v += "; Max-Age=" + std::to_string(static_cast<long long>(a.days) * 86400);
+  if (a.days < 0) v += "; Max-Age=0";
+  if (a.httpOnly) v += "; HttpOnly";
   return v;
 }
 

@@ -214,6 +214,7 @@ void Session::setCookie(std::string name, std::string value, Cookie opt) {
   a.value = std::move(value);
   a.path = opt.path;
   a.days = opt.days;
+  a.httpOnly = opt.httpOnly;
   actions_.push_back(std::move(a));
 }
 

@@ -60,6 +60,7 @@ struct ClientAction {
   std::string text, caption, value, url, name, path;
   int id = 0;
   int days = 0;
+  bool httpOnly = false;
 };
 
 struct Download {
@@ -68,7 +69,8 @@ struct Download {
 
 struct Cookie {
   std::string path = "/";
-  int days = 0;   // 0: until the browser closes
+  int days = 0;   // 0: until the browser closes; below 0: removed now
+  bool httpOnly = false;   // hidden from page scripts (the server still reads it)
 };
 
 // How a session starts (the runtime fills it from GET /, a test session from its options).

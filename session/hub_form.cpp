@@ -1,0 +1,168 @@
+#include "session/hub_form.h"
+
+#include <cstdio>
+
+#include "session/login_form.h"
+#include "session/main_module.h"
+#include "stock/process_stock_form.h"
+
+namespace {
+
+// "YYYY-MM-DD" one calendar month earlier; the day is clamped to the shorter month.
+std::string monthBefore(const std::string& iso) {
+  int y = 0, m = 0, d = 0;
+  if (std::sscanf(iso.c_str(), "%d-%d-%d", &y, &m, &d) != 3) return iso;
+  if (--m == 0) {
+    m = 12;
+    --y;
+  }
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  const int last = days[m - 1] + (m == 2 && leap ? 1 : 0);
+  if (d > last) d = last;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  return buf;
+}
+
+void notAvailable() { web::showMessage(kFormNotAvailable); }
+
+}  // namespace
+
+TBrindlework& Brindlework() { return web::formOf<TBrindlework>(); }
+
+TBrindlework::TBrindlework(web::Session& s)
+    : Form(s, "TBrindlework"), UniSPSales(&UniMainModule().uniconn), UniSPProductivity(&UniMainModule().uniconn) {
+  setCaption("Brindlework");
+  setMaximized(true);
+  setColor(web::rgb(227, 227, 227));
+
+  for (auto* item : UniMainMenu.items())
+    if (item != &Login1) item->setEnabled(false);
+  Item1.setVisible(false);
+  ImportData.setVisible(false);
+
+  UniPMain.setVisible(false);
+  UniNECount.setLimits(1, 25);
+
+  UniSPSales.name = "UniSPSales";
+  UniSPSales.setStoredProcName("UNIGUI_top10_sales;1");
+  UniSPSales.params().add("fromdate", data::FieldType::String, 10);
+  UniSPSales.params().add("todate", data::FieldType::String, 10);
+  UniSPSales.params().add("type", data::FieldType::String, 1);
+  UniSPSales.params().add("reccnt", data::FieldType::Integer);
+  UniSPSales.params().add("company_id", data::FieldType::Integer);
+  UniSPSales.beforeExecute = [this](data::Dataset&) {
+    UniSPSales.paramByName("fromdate").setAsString(FromDate);
+    UniSPSales.paramByName("todate").setAsString(ToDate);
+    if (UniMainModule().UserRecord.Companyid >= 1)
+      UniSPSales.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
+  };
+  UniSPProductivity.name = "UniSPProductivity";
+  UniSPProductivity.setStoredProcName("UNIGUI_usp_calculate_productivity;1");
+  UniSPProductivity.params().add("company_id", data::FieldType::Integer);
+  UniSPProductivity.params().add("fromdate", data::FieldType::String, 10);
+  UniSPProductivity.params().add("todate", data::FieldType::String, 10);
+
+  Customer1.onClick = notAvailable;
+  AddStock1.onClick = notAvailable;
+  ProcessStock1.onClick = [] { UniFormProcessStock().show(); };
+  hroughput1.onClick = notAvailable;
+  Blanksweep1.onClick = notAvailable;
+  Item1.onClick = notAvailable;
+  Login1.onClick = [this] { Login1Click(); };
+  ImportData.onClick = notAvailable;
+  CO2Dashboard1.onClick = notAvailable;
+  CustomReports1.onClick = notAvailable;
+  ManageFavourites1.onClick = notAvailable;
+  Accounts1.onClick = notAvailable;
+  for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1, &CindermintWallet1, &IncidentReporting2,
+                     &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA, &Routes1})
+    item->onClick = notAvailable;
+
+  onCreate = [this] { UniFormCreate(); };
+  onBeforeShow = [this] { UniFormBeforeShow(); };
+  onScreenResize = [this](int w, int h) { UniFormScreenResize(w, h); };
+}
+
+void TBrindlework::UniFormCreate() {
+  runScript(UniPMain.jsName() + ".updateLayout(true);");
+  UniPLeft.setFlex(1);
+  UniPMiddle.setFlex(1);
+  UniPRight.setFlex(1);
+}
+
+void TBrindlework::UniFormBeforeShow() {
+  UniDTPTo.setNow();
+  UniDTPFrom.setValue(monthBefore(UniDTPTo.date()));
+  FromDate = UniDTPFrom.date();
+  ToDate = UniDTPTo.date();
+  if (UniMainModule().UserRecord.Companyid > 0) RefreshDashboard();
+
+  const std::string& form = UniMainModule().UserRecord.FormToShow;
+  if (form == "UniFormProcessStock") {
+    UniFormProcessStock().show();
+    hide();
+  } else if (form.empty()) {
+    UniFormLogin().show();
+  } else if (form == "UniFormCustomer" || form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
+             form == "UniFormBlanksweep" || form == "UniFormAddStock" || form == "MainActivity" ||
+             form == "FormWallet") {
+    notAvailable();
+  }
+}
+
+void TBrindlework::UniFormScreenResize(int, int) {
+  runScript("setTimeout(function(){ " + UniPMain.jsName() + ".updateLayout(true); }, 50);");
+}
+
+void TBrindlework::Login1Click() {
+  for (auto* item : UniMainMenu.items()) item->setEnabled(false);
+  UniFormLogin().show();
+}
+
+// ---------------------------------------------------------------- dashboard
+
+void TBrindlework::RefreshDashboard() {
+  FromDate = UniDTPFrom.date();
+  ToDate = UniDTPTo.date();
+  LoadAndPopulateSalesChart();
+  LoadProductivityChart();
+}
+
+void TBrindlework::LoadAndPopulateSalesChart() {
+  int n = 10;
+  try {
+    const std::string t = UniNECount.text();
+    const auto b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+    if (b != std::string::npos) n = std::stoi(t.substr(b, e - b + 1));
+  } catch (const std::exception&) {
+    n = 10;
+  }
+  if (n <= 0) n = 10;
+  const bool byValue = UniCBByValue.checked();
+  UniSPSales.close();
+  UniSPSales.paramByName("type").setAsString(byValue ? "V" : "Q");
+  UniSPSales.paramByName("reccnt").setAsInteger(n);
+  UniSPSales.execProc();
+  SalesSlices.clear();
+  if (UniSPSales.active()) {
+    for (UniSPSales.first(); !UniSPSales.eof(); UniSPSales.next())
+      SalesSlices.emplace_back(UniSPSales.field("itemtemplate_name").asString(),
+                               UniSPSales.field(byValue ? "value" : "cnt").asFloat());
+  }
+  SalesTitle = {"Top " + std::to_string(n) + " Sales Items", byValue ? "(by Value)" : "(by Quantity)"};
+}
+
+void TBrindlework::LoadProductivityChart() {
+  UniSPProductivity.close();
+  UniSPProductivity.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
+  UniSPProductivity.paramByName("fromdate").setAsString(FromDate);
+  UniSPProductivity.paramByName("todate").setAsString(ToDate);
+  UniSPProductivity.execProc();
+  ProductivityRows = UniSPProductivity.active() ? UniSPProductivity.recordCount() : 0;
+  if (ProductivityRows > 0)
+    ProductivityTitle = {"Productivity Breakdown by Employee", "From " + FromDate + " to " + ToDate};
+  else
+    ProductivityTitle = {"No productivity data for selected period"};
+}
