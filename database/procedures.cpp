@@ -11,6 +11,8 @@ void registerProcedures() {
   std::call_once(once, [] {
     auto& cat = data::ProcedureCatalog::instance();
     registerCoreProcedures(cat);
+    registerSessionProcedures(cat);
+    registerCustomerListProcedures(cat);
   });
 }
 

@@ -7,5 +7,7 @@
 namespace db {
 
 void registerCoreProcedures(data::ProcedureCatalog& cat);
+void registerSessionProcedures(data::ProcedureCatalog& cat);
+void registerCustomerListProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db
