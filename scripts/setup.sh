@@ -10,8 +10,12 @@ APT_PACKAGES=(
   libcpp-httplib-dev nlohmann-json3-dev libxlsxwriter-dev
   libssl-dev libcurl4-openssl-dev libargon2-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nodejs npm chromium python3 python3-xlsxwriter unzip
+  chromium python3 python3-xlsxwriter unzip
 )
+# Node.js may come from another source than Debian on this machine; install Debian's only when
+# there is none, so its npm does not clash with an installed node.
+command -v node >/dev/null 2>&1 || APT_PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(npm)
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
