@@ -1,7 +1,52 @@
-// Placeholder entry point until the server module lands.
+// ZORV Lite: one process that is its own web server. Runs until SIGINT or SIGTERM.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
 
-int main() {
-  std::puts("ZORV Lite: the server is not built yet.");
+#include "database/demo/demo.h"
+#include "platform/web/links.h"
+#include "server/registrations.h"
+#include "server/server_module.h"
+#include "server/settings.h"
+
+int main(int argc, char** argv) {
+  ServerSettings settings;
+  try {
+    settings = parseServerSettings(argc, argv, [](const char* name) { return std::getenv(name); });
+  } catch (const SettingsError& e) {
+    std::fprintf(stderr, "zorv: %s\n\n%s", e.what(), serverSettingsUsage().c_str());
+    return 2;
+  }
+  if (settings.help) {
+    std::fputs(serverSettingsUsage().c_str(), stdout);
+    return 0;
+  }
+  setServerSettings(settings);
+  web::setCompanionHosts(settings.companionHosts);
+
+  // Every thread started from here on inherits the blocked signals; main waits for them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    if (settings.demo) db::ensureDemoDatabases(settings.productionDb, settings.sandboxDb);
+    registerApplicationClasses(settings);
+    TUniServerModule serverModule(settings);
+    int port = serverModule.start();
+    std::printf("ZORV Lite listening on http://%s:%d/\n", settings.bindAddress.c_str(), port);
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    std::printf("ZORV Lite stopping (signal %d)\n", sig);
+    std::fflush(stdout);
+    serverModule.stop();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zorv: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }

@@ -833,7 +833,7 @@ void PopupMenu::dispatch(const Event& ev) {
 }
 void PopupMenu::render(Html& h) const {
   openTag(h, "div", "z-popup");
-  h.attr("style", "left:" + std::to_string(x_) + "px;top:" + std::to_string(y_) + "px;");
+  h.attr("style", "left:" + std::to_string(x_) + "px;top:" + std::to_string(y_) + "px;").attr("data-x", x_).attr("data-y", y_);
   if (!open_) h.flag("hidden");
   h.start().open("ul").start();
   for (auto* m : items()) m->render(h);

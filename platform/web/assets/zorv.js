@@ -199,7 +199,18 @@
     timers.forEach(function (v, k) { if (!seen.has(k)) { clearInterval(v.h); timers.delete(k); } });
   }
 
+  // Popups open at page coordinates; their box is placed relative to the window they sit in.
+  function placePopups() {
+    document.querySelectorAll('.z-popup:not([hidden])').forEach(function (el) {
+      var parent = el.offsetParent;
+      var r = parent ? parent.getBoundingClientRect() : { left: 0, top: 0 };
+      el.style.left = (+el.getAttribute('data-x') - r.left - window.scrollX) + 'px';
+      el.style.top = (+el.getAttribute('data-y') - r.top - window.scrollY) + 'px';
+    });
+  }
+
   function afterUpdate() {
+    placePopups();
     runActions();
     syncTimers();
     snapshot();

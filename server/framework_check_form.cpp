@@ -1,0 +1,61 @@
+#include "server/framework_check_form.h"
+
+#include <chrono>
+#include <thread>
+
+TFrameworkCheckDialog::TFrameworkCheckDialog(web::Session& s) : Form(s, "TFrameworkCheckDialog") {
+  setCaption("Check dialog");
+  setClientSize(360, 160);
+  setLayout(web::Layout::Column);
+  btnClose.modalResult = web::ModalResult::Ok;
+}
+
+TFrameworkCheckForm::TFrameworkCheckForm(web::Session& s) : Form(s, "TFrameworkCheckForm") {
+  setCaption("Framework check");
+  setMaximized(true);
+  setLayout(web::Layout::Column);
+  UniPanelTop.setLayout(web::Layout::Row);
+  UniEName.setFieldLabel("Name");
+  UniEName.setEmptyText("Your name");
+  UniDTPFrom.dateFormat = "MM/dd/yyyy";
+  UniDTPFrom.setValue("2025-08-06");
+  UniDTPFrom.setFieldLabel("Added From");
+  UniCBGrade.setFieldLabel("Grade");
+  UniProgress.setWidth(240);
+
+  btnGreet.onClick = [this] {
+    UniLResult.setCaption("Hello " + UniEName.text() + ", from " + UniDTPFrom.text());
+    showMessage("Greetings sent to " + UniEName.text());
+  };
+  btnDelete.onClick = [this] {
+    messageDlg("Confirm you wish to delete Item Barcode " + UniEName.text(), [this](bool yes) {
+      UniLResult.setCaption(yes ? "Deleted" : "Kept");
+    });
+  };
+  btnDownload.onClick = [this] { session().download("check.txt", "bytes from memory\n", "text/plain"); };
+  btnModal.onClick = [this] {
+    auto& d = web::formOf<TFrameworkCheckDialog>();
+    d.UniEValue.setText(UniEName.text());
+    d.showModal([this](web::ModalResult r) { UniLResult.setCaption(r == web::ModalResult::Ok ? "Dialog closed" : "Dialog cancelled"); });
+  };
+  btnProgress.onClick = [this] {
+    for (int i = 1; i <= 5; ++i) {
+      UniProgress.setPosition(i * 20);
+      UniProgress.setText("Step " + std::to_string(i) + " of 5");
+      session().synchronize();
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    UniLResult.setCaption("Long work done");
+  };
+  UniCBProduction.onChange = [this] { UniCBSandbox.setChecked(!UniCBProduction.checked()); };
+  UniCBSandbox.onChange = [this] { UniCBProduction.setChecked(!UniCBSandbox.checked()); };
+  mnuAbout.onClick = [this] { showMessage("ZORV Lite framework check"); };
+  UniLPopupHere.onMouseDown = [this](web::MouseButton b, web::ShiftState, int x, int y) {
+    if (b == web::MouseButton::Right) UniPopupMenu.popup(x, y);
+  };
+  popRename.onClick = [this] {
+    prompt("Rename", "New name:", UniEName.text(), [this](bool ok, const std::string& v) {
+      if (ok) UniEName.setText(v);
+    });
+  };
+}

@@ -1,0 +1,53 @@
+// Deployment settings of the server: where the databases are, the folders, the port and the
+// companion hosts. Each comes from a command-line option, else an environment variable, else
+// its default; the README's "Settings" section lists them.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/web/links.h"
+
+struct ServerSettings {
+  std::string bindAddress = "0.0.0.0";
+  int port = 8070;
+  std::string filesFolder = "files";
+  std::string cacheFolder = "cache";
+  std::string tempFolder = "temp";
+  std::string productionDb = "sqlite:data/zorv.sqlite";
+  std::string sandboxDb = "sqlite:data/zorv_demo.sqlite";
+  std::string serverModuleDb;   // the server module's own connection; empty: productionDb
+  web::CompanionHosts companionHosts;
+  std::string mapsApiKey;       // the map control's key
+  // Sign-in: Google's endpoints and client, the corporate identity provider, the callback host.
+  std::string googleTokenUrl = "https://oauth2.googleapis.com/token";
+  std::string googleUserInfoUrl = "https://www.googleapis.com/oauth2/v2/userinfo";
+  std::string googleClientId;
+  std::string googleClientSecret;
+  std::string corporateAuthorizeUrl = "https://sso.velmor.example/as/authorization.oauth2";
+  std::string ssoCallbackHost = "sso.zorv.example";
+  int sessionTimeoutMinutes = 1000;
+  int httpThreads = 128;
+  std::string webRoot;          // folder holding node_modules/; empty: found from the program
+  bool demo = false;            // create the embedded databases with demo data when missing
+  bool testForms = false;       // start sessions on the framework's check form (browser tests only)
+  bool help = false;
+
+  const std::string& serverDb() const { return serverModuleDb.empty() ? productionDb : serverModuleDb; }
+};
+
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using EnvLookup = std::function<const char*(const char*)>;
+
+// Throws SettingsError for an unknown option or a bad value.
+ServerSettings parseServerSettings(int argc, const char* const* argv, const EnvLookup& env);
+std::string serverSettingsUsage();
+
+// The settings of this process (set once at start; tests may set their own).
+const ServerSettings& serverSettings();
+void setServerSettings(ServerSettings s);

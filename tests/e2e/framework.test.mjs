@@ -1,0 +1,169 @@
+// The framework in a real browser: the check form's controls, dialogs, download, modal form,
+// pushed progress, menus and tabs; forged requests; and a clean stop on SIGTERM.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { chromiumFlags, startServer } from './server.mjs';
+
+let server;
+let context;
+let page;
+let profile;
+const shots = process.env.ZORV_E2E_SHOTS;   // a folder for screenshots, when set
+
+before(async () => {
+  server = await startServer(['--test-forms']);
+  profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, acceptDownloads: true,
+    viewport: { width: 1280, height: 800 },
+  });
+  page = context.pages()[0] || await context.newPage();
+  page.setDefaultTimeout(10000);
+});
+
+after(async () => {
+  await context?.close();
+  if (profile) rmSync(profile, { recursive: true, force: true });
+  if (server) await server.stop();
+});
+
+async function shot(name) {
+  if (shots) await page.screenshot({ path: path.join(shots, name + '.png') });
+}
+
+const form = () => page.locator('.z-form[data-form="TFrameworkCheckForm"]');
+const result = () => form().locator('.z-label').filter({ hasNotText: 'Right-click' }).first();
+
+async function dialogAnswer(text, button) {
+  const dlg = page.locator('.z-dialog');
+  await assert.doesNotReject(dlg.waitFor());
+  assert.equal(await dlg.locator('.z-dialog-text').textContent(), text);
+  await dlg.locator(`button:text-is("${button}")`).click();
+  await dlg.waitFor({ state: 'detached' });
+}
+
+test('a session opens on the main form with the session title', async () => {
+  await page.goto(server.url);
+  assert.equal(await page.title(), 'ZORV Lite');
+  assert.equal(await form().locator('.z-caption').textContent(), 'Framework check');
+  await shot('01-opened');
+});
+
+test('typed text reaches the handler and hostile text shows as text', async () => {
+  const hostile = '<b>"Ann"</b>';
+  await page.getByLabel('Name').fill(hostile);
+  await page.getByRole('button', { name: 'Greet' }).click();
+  await dialogAnswer('Greetings sent to ' + hostile, 'OK');
+  assert.equal(await result().textContent(), `Hello ${hostile}, from 08/06/2025`);
+  assert.equal(await page.locator('b').count(), 0);
+  await shot('02-greeted');
+});
+
+test('a confirmation answer reaches its callback', async () => {
+  await page.getByRole('button', { name: 'Delete' }).click();
+  await dialogAnswer('Confirm you wish to delete Item Barcode <b>"Ann"</b>', 'No');
+  await page.waitForFunction(() => document.body.innerText.includes('Kept'));
+  await page.getByRole('button', { name: 'Delete' }).click();
+  await dialogAnswer('Confirm you wish to delete Item Barcode <b>"Ann"</b>', 'Yes');
+  await page.waitForFunction(() => document.body.innerText.includes('Deleted'));
+});
+
+test('a download from memory arrives with its name and bytes', async () => {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download' }).click()]);
+  assert.equal(download.suggestedFilename(), 'check.txt');
+  const stream = await download.createReadStream();
+  let text = '';
+  for await (const chunk of stream) text += chunk;
+  assert.equal(text, 'bytes from memory\n');
+});
+
+test('a modal form masks the page and reports its result when closed', async () => {
+  await page.getByRole('button', { name: 'Open dialog' }).click();
+  const dialog = page.locator('.z-form[data-form="TFrameworkCheckDialog"]');
+  await dialog.waitFor();
+  assert.equal(await dialog.locator('.z-mask').count(), 1);
+  assert.equal(await dialog.locator('input').inputValue(), '<b>"Ann"</b>');
+  await shot('03-modal');
+  // The mask is on top: the main form's buttons cannot be clicked.
+  const hit = await page.evaluate(() => {
+    const b = [...document.querySelectorAll('button')].find((x) => x.textContent === 'Greet');
+    const r = b.getBoundingClientRect();
+    return document.elementFromPoint(r.x + 5, r.y + 5).className;
+  });
+  assert.equal(hit, 'z-mask');
+  await dialog.getByRole('button', { name: 'Close' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  await page.waitForFunction(() => document.body.innerText.includes('Dialog closed'));
+});
+
+test('progress pushed by a running handler shows before the handler ends', async () => {
+  const seen = page.evaluate(() => new Promise((resolve) => {
+    const texts = new Set();
+    const timer = setInterval(() => {
+      const p = document.querySelector('.z-progress span');
+      if (p && p.textContent) texts.add(p.textContent);
+      if (document.body.innerText.includes('Long work done')) { clearInterval(timer); resolve([...texts]); }
+    }, 20);
+  }));
+  await page.getByRole('button', { name: 'Long work' }).click();
+  const texts = await seen;
+  assert.ok(texts.filter((t) => t.startsWith('Step') && t !== 'Step 5 of 5').length >= 2, JSON.stringify(texts));
+});
+
+test('check boxes, tabs, menus and the popup menu', async () => {
+  await page.getByText('Sandbox').click();
+  await page.waitForFunction(() => !document.querySelectorAll('.z-check input[type=checkbox]')[0].checked);
+  assert.equal(await page.locator('.z-check input[type=checkbox]').nth(1).isChecked(), true);
+
+  await page.getByRole('button', { name: 'Second page' }).click();
+  await page.getByText('Contents of the second page').waitFor();
+  await page.getByRole('button', { name: 'First page' }).click();
+
+  await page.getByText('Tools').hover();
+  await page.getByText('About...').click();
+  await dialogAnswer('ZORV Lite framework check', 'OK');
+
+  await page.getByText('Right-click here').click({ button: 'right' });
+  await page.locator('.z-popup:not([hidden])').waitFor();
+  await shot('04-popup');
+  await page.getByText('Rename...').click();
+  await page.locator('.z-dialog-input').fill('Bob');
+  await page.locator('.z-dialog button:text-is("OK")').click();
+  await page.waitForFunction(() => document.querySelector('.z-edit input').value === 'Bob');
+  await shot('05-end');
+});
+
+test('the refresh key does not leave the session', async () => {
+  await page.evaluate(() => { window.__stillHere = true; });
+  await page.keyboard.press('F5');
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.__stillHere), true);
+});
+
+test('events without the session cookie or with a forged token run nothing', async () => {
+  const token = await page.evaluate(() => document.body.getAttribute('data-session'));
+  const outsider = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags });
+  try {
+    const other = await outsider.newPage();
+    const r = await other.request.post(server.url + 'event', { headers: { 'X-Zorv-Session': token }, form: { _c: 'c1', _e: 'click' } });
+    assert.equal(r.status(), 410);
+  } finally {
+    await outsider.close();
+  }
+  const r2 = await page.request.post(server.url + 'event', {
+    headers: { 'X-Zorv-Session': 'f'.repeat(32), 'HX-Request': 'true' }, form: { _c: 'c1', _e: 'click' } });
+  assert.match(await r2.text(), /Your session has ended/);
+});
+
+test('the server ends cleanly on SIGTERM', async () => {
+  await context.close();
+  context = null;
+  const { code, signal } = await server.stop();
+  server = null;
+  assert.equal(signal, null);
+  assert.equal(code, 0);
+});

@@ -1,0 +1,58 @@
+// Starts the real server binary on a free loopback port with a folder of its own, and stops it.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.once('error', reject);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+export async function startServer(extraArgs = []) {
+  const bin = process.env.ZORV_BIN;
+  if (!bin) throw new Error('ZORV_BIN names the server binary');
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'zorv-e2e-'));
+  const port = await freePort();
+  const args = ['--bind', '127.0.0.1', '--port', String(port), '--files', path.join(dir, 'files'),
+    '--cache', path.join(dir, 'cache'), '--temp', path.join(dir, 'temp'),
+    '--db', `sqlite:${path.join(dir, 'zorv.sqlite')}`, '--sandbox-db', `sqlite:${path.join(dir, 'demo.sqlite')}`,
+    ...extraArgs];
+  if (process.env.ZORV_WEB_ROOT) args.push('--web-root', process.env.ZORV_WEB_ROOT);
+  const child = spawn(bin, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stderr.on('data', (d) => { output += d; });
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('server did not start: ' + output)), 20000);
+    child.stdout.on('data', (d) => {
+      output += d;
+      if (output.includes('listening on')) { clearTimeout(timer); resolve(); }
+    });
+    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`server exited with ${code}: ${output}`)); });
+  });
+  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    dir,
+    output: () => output,
+    // SIGTERM, then the exit status; the folder goes with it.
+    async stop() {
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 15000);
+      const result = await exited;
+      clearTimeout(timer);
+      rmSync(dir, { recursive: true, force: true });
+      return result;
+    },
+  };
+}
+
+export const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run'];
