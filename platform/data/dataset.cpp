@@ -626,6 +626,23 @@ bool Dataset::locate(std::string_view fieldNames, const std::vector<Value>& valu
 
 Bookmark Dataset::bookmark() const { return active() ? impl_->currentId() : -1; }
 
+const Value& Dataset::rowValue(int recNo, int fieldIndex) const {
+  auto& im = *impl_;
+  if (!active() || recNo < 1 || recNo > static_cast<int>(im.view.size()) || fieldIndex < 0 ||
+      fieldIndex >= static_cast<int>(im.columns.size()))
+    return kNull;
+  // The row being edited shows its edit buffer, as the current record does.
+  if (recNo - 1 == im.pos && (state_ == DatasetState::Edit || state_ == DatasetState::Insert))
+    return im.buffer[static_cast<size_t>(fieldIndex)];
+  return im.store->at(im.view[static_cast<size_t>(recNo - 1)]).values[static_cast<size_t>(fieldIndex)];
+}
+
+Bookmark Dataset::rowBookmark(int recNo) const {
+  auto& im = *impl_;
+  if (!active() || recNo < 1 || recNo > static_cast<int>(im.view.size())) return -1;
+  return im.store->at(im.view[static_cast<size_t>(recNo - 1)]).id;
+}
+
 bool Dataset::bookmarkValid(Bookmark b) const { return active() && b >= 0 && impl_->viewPosOf(b) >= 0; }
 
 void Dataset::gotoBookmark(Bookmark b) {

@@ -182,6 +182,10 @@ class Dataset {
 
   Bookmark bookmark() const;
   bool bookmarkValid(Bookmark b) const;
+  // The value and bookmark of visible row `recNo` (1-based) without moving the cursor or firing
+  // any event: grids render one page this way. Null / -1 outside the rows.
+  const Value& rowValue(int recNo, int fieldIndex) const;
+  Bookmark rowBookmark(int recNo) const;
   void gotoBookmark(Bookmark b);                // raises DatabaseError when the row is gone
 
   // ---- editing. Post writes through writeRow() (generated statements by key for tables and

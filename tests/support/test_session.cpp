@@ -240,6 +240,74 @@ void TestSession::selectCell(web::StringGrid& g, int col, int row) {
   eventOn(g, "cell", {{"_col", std::to_string(col)}, {"_row", std::to_string(row)}});
 }
 
+// ---------------------------------------------------------------- grids
+static void requireRow(const web::DBGrid& g, int recNo, bool onPage) {
+  data::Dataset* ds = g.dataset();
+  if (!ds || !ds->active() || recNo < 1 || recNo > ds->recordCount())
+    throw UserActionError(g.name() + " has no row " + std::to_string(recNo));
+  if (onPage && g.pageSize > 0 && (recNo - 1) / g.pageSize != g.page())
+    throw UserActionError(g.name() + ": row " + std::to_string(recNo) + " is not on the page shown");
+}
+
+void TestSession::cellClick(web::DBGrid& g, int recNo, int col) {
+  requireReachable(g, false);
+  requireRow(g, recNo, true);
+  eventOn(g, "cell", {{"_row", std::to_string(recNo)}, {"_col", std::to_string(col)}});
+}
+
+void TestSession::dblClick(web::DBGrid& g, int recNo, int col) {
+  requireReachable(g, false);
+  requireRow(g, recNo, true);
+  eventOn(g, "dblcell", {{"_row", std::to_string(recNo)}, {"_col", std::to_string(col)}});
+}
+
+void TestSession::titleClick(web::DBGrid& g, int col) {
+  requireReachable(g, false);
+  eventOn(g, "title", {{"_col", std::to_string(col)}});
+}
+
+void TestSession::rightClick(web::DBGrid& g, int recNo, int col, int x, int y) {
+  requireReachable(g, false);
+  requireRow(g, recNo, true);
+  eventOn(g, "ctx", {{"_row", std::to_string(recNo)}, {"_col", std::to_string(col)}, {"_x", std::to_string(x)}, {"_y", std::to_string(y)}});
+}
+
+void TestSession::tickRow(web::DBGrid& g, int recNo, bool on) {
+  requireReachable(g, false);
+  if (!g.checkBoxSelect) throw UserActionError(g.name() + " has no tick column");
+  requireRow(g, recNo, true);
+  eventOn(g, "tick", {{"_row", std::to_string(recNo)}, {"_on", on ? "1" : "0"}});
+}
+
+void TestSession::tickAll(web::DBGrid& g, bool on) {
+  requireReachable(g, false);
+  if (!g.checkBoxSelect) throw UserActionError(g.name() + " has no tick column");
+  eventOn(g, "tick", {{"_row", "all"}, {"_on", on ? "1" : "0"}});
+}
+
+void TestSession::goToPage(web::DBGrid& g, int page) {
+  requireReachable(g, false);
+  if (page < 0 || page >= g.pageCount()) throw UserActionError(g.name() + " has no page " + std::to_string(page));
+  eventOn(g, "page", {{"_page", std::to_string(page)}});
+}
+
+void TestSession::editCell(web::DBGrid& g, int recNo, int col, const std::string& value) {
+  requireReachable(g, false);
+  requireRow(g, recNo, true);
+  if (!g.editing) throw UserActionError(g.name() + " is not editable");
+  eventOn(g, "setcell", {{"_row", std::to_string(recNo)}, {"_col", std::to_string(col)}, {"_value", value}});
+}
+
+void TestSession::choose(web::DBLookupComboBox& c, const std::string& key) {
+  requireReachable(c, true);
+  postValue(*this, c, {key});
+}
+
+void TestSession::click(web::DBNavigator& n, web::NavButton b) {
+  requireReachable(n, false);
+  eventOn(n, "nav", {{"_nav", std::to_string(static_cast<int>(b))}});
+}
+
 // ---------------------------------------------------------------- dialogs
 int TestSession::openDialog(Kind kind) const {
   for (auto& a : actions_)

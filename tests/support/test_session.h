@@ -21,6 +21,8 @@
 
 #include "platform/web/application.h"
 #include "platform/web/controls.h"
+#include "platform/web/dbcontrols.h"
+#include "platform/web/dbgrid.h"
 #include "platform/web/session.h"
 
 namespace testsupport {
@@ -95,6 +97,17 @@ class TestSession {
               const std::string& contentType = "application/octet-stream");
   void ajax(web::Control& c, const std::string& name, const std::map<std::string, std::string>& params = {});
   void selectCell(web::StringGrid& g, int col, int row);
+  // Data grids: rows by record number (1-based, across pages), columns by index.
+  void cellClick(web::DBGrid& g, int recNo, int col = 0);
+  void dblClick(web::DBGrid& g, int recNo, int col = 0);
+  void titleClick(web::DBGrid& g, int col);
+  void rightClick(web::DBGrid& g, int recNo, int col, int x, int y);
+  void tickRow(web::DBGrid& g, int recNo, bool on = true);
+  void tickAll(web::DBGrid& g, bool on = true);
+  void goToPage(web::DBGrid& g, int page);   // 0-based
+  void editCell(web::DBGrid& g, int recNo, int col, const std::string& value);   // check boxes: "1" / "0"
+  void choose(web::DBLookupComboBox& c, const std::string& key);
+  void click(web::DBNavigator& n, web::NavButton b);
   // Any event by hand: `fields` as the browser would post them ("_c", "_e", values).
   void post(http::Params fields, const std::vector<http::UploadedFile>& files = {});
 

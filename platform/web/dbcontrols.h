@@ -1,0 +1,164 @@
+// Controls bound to a data source: they show a field of the dataset's current record, write what
+// the user types back into it (putting the dataset in edit state when the source allows), and
+// follow the dataset as it opens, scrolls and changes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/data/dataset.h"
+#include "platform/web/controls.h"
+
+namespace web {
+
+// The binding of one control to one field of a data source.
+class DataLink {
+ public:
+  explicit DataLink(Control& owner) : owner_(owner) {}
+  ~DataLink() { unbind(); }
+  DataLink(const DataLink&) = delete;
+  DataLink& operator=(const DataLink&) = delete;
+
+  void bind(data::DataSource* source, std::string fieldName);
+  void unbind();
+  data::DataSource* source() const { return source_; }
+  const std::string& fieldName() const { return fieldName_; }
+  data::Dataset* dataset() const { return source_ ? source_->dataset : nullptr; }
+  // The field in the current record; nullptr when the dataset is closed or has no such field.
+  data::Field* field() const;
+  std::string text() const;   // the field's text, "" without one
+  // Writes a typed text into the field; false when the dataset cannot take it (closed, read-only).
+  bool write(const std::string& text);
+  // Runs when the dataset changes (the control takes the new value and re-renders).
+  std::function<void()> onChange;
+
+ private:
+  void watch();
+  Control& owner_;
+  data::DataSource* source_ = nullptr;
+  data::Dataset* watched_ = nullptr;
+  int observer_ = 0;
+  std::string fieldName_;
+};
+
+class DBEdit : public Edit {
+ public:
+  DBEdit(Container* parent, std::string name);
+  void setDataSource(data::DataSource* source, std::string fieldName);
+  DataLink link{*this};
+  void applyPosted(const std::vector<std::string>& values) override;
+  void unbind() override { link.unbind(); }
+};
+
+class DBMemo : public Memo {
+ public:
+  DBMemo(Container* parent, std::string name);
+  void setDataSource(data::DataSource* source, std::string fieldName);
+  DataLink link{*this};
+  void applyPosted(const std::vector<std::string>& values) override;
+  void unbind() override { link.unbind(); }
+};
+
+class DBHtmlMemo : public HtmlMemo {
+ public:
+  DBHtmlMemo(Container* parent, std::string name);
+  void setDataSource(data::DataSource* source, std::string fieldName);
+  DataLink link{*this};
+  void applyPosted(const std::vector<std::string>& values) override;
+  void unbind() override { link.unbind(); }
+};
+
+// A label showing a field.
+class DBText : public Label {
+ public:
+  DBText(Container* parent, std::string name);
+  void setDataSource(data::DataSource* source, std::string fieldName);
+  DataLink link{*this};
+  void unbind() override { link.unbind(); }
+};
+
+// Ticked when the field holds valueChecked ("Y" / "N" in most tables).
+class DBCheckBox : public CheckBox {
+ public:
+  DBCheckBox(Container* parent, std::string name, std::string caption = {});
+  void setDataSource(data::DataSource* source, std::string fieldName);
+  std::string valueChecked = "Y", valueUnchecked = "N";
+  DataLink link{*this};
+  void applyPosted(const std::vector<std::string>& values) override;
+  void unbind() override { link.unbind(); }
+};
+
+class DBDatePicker : public DateTimePicker {
+ public:
+  DBDatePicker(Container* parent, std::string name, PickerKind kind = PickerKind::Date);
+  void setDataSource(data::DataSource* source, std::string fieldName);
+  DataLink link{*this};
+  void applyPosted(const std::vector<std::string>& values) override;
+  void unbind() override { link.unbind(); }
+};
+
+// Fixed items; the field holds the chosen item's text.
+class DBComboBox : public ComboBox {
+ public:
+  DBComboBox(Container* parent, std::string name, std::vector<std::string> items = {});
+  void setDataSource(data::DataSource* source, std::string fieldName);
+  DataLink link{*this};
+  void applyPosted(const std::vector<std::string>& values) override;
+  void unbind() override { link.unbind(); }
+};
+
+// A drop-down list of the rows of a list dataset (listSource), showing listField and keyed by
+// keyField. Choosing an entry makes that row the list's current row and, when bound, writes the
+// key into dataField of dataSource.
+class DBLookupComboBox : public InputControl {
+ public:
+  DBLookupComboBox(Container* parent, std::string name);
+  ~DBLookupComboBox() override;
+  void setListSource(data::DataSource* list, std::string keyField, std::string listField);
+  void setDataSource(data::DataSource* source, std::string dataField);
+  const std::string& keyField() const { return keyField_; }
+  const std::string& listField() const { return listField_; }
+  // The chosen key ("" when none) and its list text.
+  std::string keyValue() const;
+  void setKeyValue(const std::string& key);   // also moves the list to that row
+  std::string text() const;
+  void clear();                                // nothing chosen
+  void setEmptyText(std::string t);
+  std::function<void()> onCloseUp;
+  void render(Html& h) const override;
+  void applyPosted(const std::vector<std::string>& values) override;
+  void dispatch(const Event& ev) override;
+  void unbind() override;
+
+ private:
+  data::Dataset* list() const { return listSource_ ? listSource_->dataset : nullptr; }
+  void watchList();
+  data::DataSource* listSource_ = nullptr;
+  data::Dataset* watchedList_ = nullptr;
+  int listObserver_ = 0;
+  std::string keyField_, listField_, key_, emptyText_;
+  DataLink link_{*this};
+};
+using LookupComboBox = DBLookupComboBox;
+
+// Buttons that move and edit a dataset.
+enum class NavButton { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, ApplyUpdates, CancelUpdates };
+
+class DBNavigator : public Control {
+ public:
+  DBNavigator(Container* parent, std::string name);
+  ~DBNavigator() override;
+  void setDataSource(data::DataSource* source);
+  std::vector<NavButton> buttons{NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last,
+                                 NavButton::Insert, NavButton::Delete, NavButton::Edit, NavButton::Post,
+                                 NavButton::Cancel, NavButton::Refresh};
+  std::function<void(NavButton)> onClick;   // after the button's action
+  void render(Html& h) const override;
+  void dispatch(const Event& ev) override;
+  void unbind() override { link_.unbind(); }
+
+ private:
+  DataLink link_{*this};
+};
+
+}  // namespace web

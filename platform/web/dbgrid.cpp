@@ -1,0 +1,335 @@
+#include "platform/web/dbgrid.h"
+
+#include <algorithm>
+
+namespace web {
+
+data::Value GridRow::value(std::string_view fieldName) const {
+  data::Field* f = const_cast<data::Dataset&>(ds_).findField(fieldName);
+  return f ? ds_.rowValue(recNo_, f->index()) : data::Value();
+}
+
+DBGrid::DBGrid(Container* parent, std::string name) : Control(parent, std::move(name)) {}
+
+DBGrid::~DBGrid() { unbind(); }
+
+void DBGrid::unbind() {
+  if (watched_) watched_->removeObserver(observer_);
+  watched_ = nullptr;
+}
+
+void DBGrid::watch() {
+  data::Dataset* ds = dataset();
+  if (ds == watched_) return;
+  unbind();
+  watched_ = ds;
+  if (!ds) return;
+  observer_ = ds->addObserver([this](data::DataChange c) {
+    // New rows: bookmarks of the old ones mean nothing any more.
+    if (c == data::DataChange::Opened || c == data::DataChange::Closed) {
+      selected_.clear();
+      page_ = 0;
+    }
+    invalidate();
+  });
+}
+
+void DBGrid::setDataSource(data::DataSource* source) {
+  source_ = source;
+  selected_.clear();
+  page_ = 0;
+  watch();
+  invalidate();
+}
+
+GridColumn& DBGrid::addColumn(std::string fieldName, std::string title) {
+  GridColumn c;
+  c.fieldName = std::move(fieldName);
+  c.title = std::move(title);
+  columns_.push_back(std::move(c));
+  invalidate();
+  return columns_.back();
+}
+
+std::vector<GridColumn>& DBGrid::columns() {
+  // Columns taken from the fields become declared ones once the program touches them.
+  if (columns_.empty()) columns_ = effectiveColumns();
+  return columns_;
+}
+
+GridColumn& DBGrid::column(int index) { return columns().at(static_cast<size_t>(index)); }
+
+GridColumn* DBGrid::columnByField(std::string_view fieldName) {
+  for (auto& c : columns())
+    if (data::iequals(c.fieldName, fieldName)) return &c;
+  return nullptr;
+}
+
+void DBGrid::setColumnVisible(std::string_view fieldName, bool visible) {
+  if (GridColumn* c = columnByField(fieldName); c && c->visible != visible) {
+    c->visible = visible;
+    invalidate();
+  }
+}
+
+void DBGrid::setColumnTitle(std::string_view fieldName, std::string title) {
+  if (GridColumn* c = columnByField(fieldName)) {
+    c->title = std::move(title);
+    invalidate();
+  }
+}
+
+void DBGrid::setTitle(std::string t) {
+  if (title_ == t) return;
+  title_ = std::move(t);
+  invalidate();
+}
+
+std::vector<GridColumn> DBGrid::effectiveColumns() const {
+  if (!columns_.empty()) return columns_;
+  std::vector<GridColumn> out;
+  data::Dataset* ds = dataset();
+  if (!ds || !ds->active()) return out;
+  for (data::Field* f : ds->fields()) {
+    GridColumn c;
+    c.fieldName = f->name();
+    c.title = f->displayLabel;
+    c.visible = f->visible;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+int DBGrid::pageCount() const {
+  data::Dataset* ds = dataset();
+  int rows = ds && ds->active() ? ds->recordCount() : 0;
+  if (pageSize <= 0 || rows == 0) return 1;
+  return (rows + pageSize - 1) / pageSize;
+}
+
+void DBGrid::setPage(int p) {
+  p = std::clamp(p, 0, pageCount() - 1);
+  if (p == page_) return;
+  page_ = p;
+  invalidate();
+}
+
+std::vector<data::Bookmark> DBGrid::selectedBookmarks() const {
+  std::vector<data::Bookmark> out;
+  data::Dataset* ds = dataset();
+  if (!ds || !ds->active() || selected_.empty()) return out;
+  for (int r = 1, n = ds->recordCount(); r <= n && out.size() < selected_.size(); ++r) {
+    data::Bookmark b = ds->rowBookmark(r);
+    if (selected_.count(b)) out.push_back(b);
+  }
+  return out;
+}
+
+void DBGrid::select(data::Bookmark b, bool on) {
+  bool changed = on ? selected_.insert(b).second : selected_.erase(b) > 0;
+  if (changed) invalidate();
+}
+
+void DBGrid::selectFirst(int n) {
+  selected_.clear();
+  data::Dataset* ds = dataset();
+  if (ds && ds->active())
+    for (int r = 1; r <= std::min(n, ds->recordCount()); ++r) selected_.insert(ds->rowBookmark(r));
+  invalidate();
+}
+
+void DBGrid::clearSelection() {
+  if (selected_.empty()) return;
+  selected_.clear();
+  invalidate();
+}
+
+std::string DBGrid::wantedEvents() const {
+  std::string ev = "cell dblcell title ctx";
+  if (onClick) ev += " click";
+  return ev;
+}
+
+void DBGrid::render(Html& h) const {
+  const_cast<DBGrid*>(this)->watch();
+  data::Dataset* ds = dataset();
+  bool open = ds && ds->active();
+  auto cols = effectiveColumns();
+  int rows = open ? ds->recordCount() : 0;
+  int pages = pageCount();
+  int page = std::clamp(page_, 0, pages - 1);
+  int first = pageSize > 0 ? page * pageSize + 1 : 1;
+  int last = pageSize > 0 ? std::min(rows, first + pageSize - 1) : rows;
+  int current = open ? ds->recNo() : 0;
+
+  openTag(h, "div", "z-grid-wrap");
+  h.start();
+  if (!title_.empty()) h.open("div").attr("class", "z-grid-title").start().text(title_).end("div");
+  h.open("div").attr("class", "z-grid-scroll").start();
+  h.open("table").attr("class", "z-grid").start().open("thead").start().open("tr").start();
+  if (checkBoxSelect) {
+    bool all = rows > 0 && static_cast<int>(selected_.size()) == rows;
+    h.open("th").attr("class", "z-tick-col").start();
+    h.open("input").attr("type", "checkbox").attr("class", "z-tick").attr("title", "All rows").flag("checked", all).start();
+    h.end("th");
+  }
+  std::vector<int> fieldIndex(cols.size(), -1);
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (open)
+      if (data::Field* f = ds->findField(cols[i].fieldName)) fieldIndex[i] = f->index();
+    if (!cols[i].visible) continue;
+    h.open("th").attr("data-col", static_cast<long long>(i));
+    if (cols[i].width > 0) h.attr("style", "width:" + std::to_string(cols[i].width) + "px;");
+    h.start().text(cols[i].title.empty() ? cols[i].fieldName : cols[i].title).end("th");
+  }
+  h.end("tr").end("thead").open("tbody").start();
+
+  for (int r = first; open && r <= last; ++r) {
+    GridRow row(*ds, r);
+    data::Bookmark bm = ds->rowBookmark(r);
+    h.open("tr").attr("data-row", r);
+    if (r == current) h.attr("class", "z-current");
+    h.start();
+    if (checkBoxSelect) {
+      h.open("td").attr("class", "z-tick-col").start();
+      h.open("input").attr("type", "checkbox").attr("class", "z-tick").flag("checked", selected_.count(bm) > 0).start();
+      h.end("td");
+    }
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const GridColumn& c = cols[i];
+      if (!c.visible) continue;
+      data::Value v = fieldIndex[i] >= 0 ? ds->rowValue(r, fieldIndex[i]) : data::Value();
+      std::string text = v.isNull() ? std::string() : v.asString();
+      CellAttribs a;
+      a.fontColor = c.fontColor;
+      if (onDrawColumnCell) onDrawColumnCell(row, static_cast<int>(i), a);
+      Style st;
+      st.color("color", a.fontColor).color("background-color", a.color);
+      if (a.bold) st.raw("font-weight:bold;");
+      std::string cls;
+      if (c.link) cls = "z-link";
+      if (c.alignment == "center") cls += " z-center";
+      else if (c.alignment == "right") cls += " z-num";
+      h.open("td").attr("data-col", static_cast<long long>(i));
+      if (!cls.empty()) h.attr("class", cls);
+      if (!st.empty()) h.attr("style", st.str());
+      h.start();
+      bool editable = editing && !c.readOnly && !ds->readOnly && enabled();
+      if (c.checkBox) {
+        bool on = text == c.valueChecked || (v.holdsBool() && v.asBoolean());
+        h.open("input").attr("type", "checkbox").attr("data-edit", static_cast<long long>(i)).flag("checked", on).flag("disabled", !editable).start();
+      } else if (editable && !c.pickList.empty()) {
+        h.open("select").attr("data-edit", static_cast<long long>(i)).start();
+        if (std::find(c.pickList.begin(), c.pickList.end(), text) == c.pickList.end())
+          h.open("option").attr("value", text).flag("selected").start().text(text).end("option");
+        for (auto& p : c.pickList) h.open("option").attr("value", p).flag("selected", p == text).start().text(p).end("option");
+        h.end("select");
+      } else if (editable) {
+        h.open("input").attr("data-edit", static_cast<long long>(i)).attr("value", text).start();
+      } else {
+        h.text(text);
+      }
+      h.end("td");
+    }
+    h.end("tr");
+  }
+  if (showSummary && onSummary) {
+    h.open("tr").attr("class", "z-sum").start();
+    if (checkBoxSelect) h.raw("<td></td>");
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (cols[i].visible) h.open("td").start().text(onSummary(static_cast<int>(i))).end("td");
+    h.end("tr");
+  }
+  h.end("tbody").end("table").end("div");
+
+  if (pageSize > 0 && pages > 1) {
+    h.open("div").attr("class", "z-pager").start();
+    auto button = [&h](int target, const char* label, bool disabled) {
+      h.open("button").attr("type", "button").attr("data-page", target).flag("disabled", disabled).start().text(label).end("button");
+    };
+    button(0, "\xC2\xAB", page == 0);
+    button(page - 1, "\xE2\x80\xB9", page == 0);
+    h.open("span").start().text("Page " + std::to_string(page + 1) + " of " + std::to_string(pages)).end("span");
+    button(page + 1, "\xE2\x80\xBA", page >= pages - 1);
+    button(pages - 1, "\xC2\xBB", page >= pages - 1);
+    h.open("span").attr("class", "z-pager-info").start().text(std::to_string(rows) + " rows").end("span");
+    h.end("div");
+  }
+  h.end("div");
+}
+
+bool DBGrid::moveTo(int recNo) {
+  data::Dataset* ds = dataset();
+  if (!ds || !ds->active() || recNo < 1 || recNo > ds->recordCount()) return false;
+  if (ds->recNo() != recNo) ds->setRecNo(recNo);
+  invalidate();
+  return true;
+}
+
+void DBGrid::setCell(int recNo, int col, std::string value) {
+  auto cols = effectiveColumns();
+  if (!editing || col < 0 || col >= static_cast<int>(cols.size())) return;
+  const GridColumn& c = cols[static_cast<size_t>(col)];
+  data::Dataset* ds = dataset();
+  if (c.readOnly || !ds || ds->readOnly || !moveTo(recNo)) return;
+  if (c.checkBox) value = value == "1" ? c.valueChecked : c.valueUnchecked;
+  bool accept = true;
+  if (onSetCellValue) onSetCellValue(col, value, accept);
+  if (!accept) return;   // the re-render shows the stored value again
+  data::Field& f = ds->field(c.fieldName);
+  if (ds->state() == data::DatasetState::Browse) ds->edit();
+  try {
+    f.setAsString(value);
+    ds->post();
+  } catch (...) {
+    ds->cancel();
+    throw;
+  }
+}
+
+void DBGrid::dispatch(const Event& ev) {
+  int col = ev.intParam("_col", -1);
+  if (ev.type == "cell") {
+    if (!moveTo(ev.intParam("_row"))) return;
+    if (onCellClick) onCellClick(col);
+    fire(onClick);
+  } else if (ev.type == "dblcell") {
+    if (moveTo(ev.intParam("_row"))) fire(onDblClick);
+  } else if (ev.type == "title") {
+    auto cols = effectiveColumns();
+    if (col >= 0 && col < static_cast<int>(cols.size()) && onTitleClick) onTitleClick(col, cols[static_cast<size_t>(col)].fieldName);
+  } else if (ev.type == "ctx") {
+    if (moveTo(ev.intParam("_row")) && onMouseDown) onMouseDown(MouseButton::Right, {}, ev.intParam("_x"), ev.intParam("_y"));
+  } else if (ev.type == "tick") {
+    if (!checkBoxSelect) return;
+    data::Dataset* ds = dataset();
+    if (!ds || !ds->active()) return;
+    bool on = ev.boolParam("_on");
+    if (ev.param("_row") == "all") {
+      selected_.clear();
+      if (on)
+        for (int r = 1; r <= ds->recordCount(); ++r) selected_.insert(ds->rowBookmark(r));
+    } else {
+      data::Bookmark b = ds->rowBookmark(ev.intParam("_row"));
+      if (b < 0) return;
+      if (on) selected_.insert(b);
+      else selected_.erase(b);
+    }
+    invalidate();
+    fire(onSelectionChange);
+  } else if (ev.type == "page") {
+    setPage(ev.intParam("_page"));
+  } else if (ev.type == "setcell") {
+    try {
+      setCell(ev.intParam("_row"), col, ev.param("_value"));
+    } catch (...) {
+      invalidate();
+      throw;
+    }
+    invalidate();
+  } else {
+    Control::dispatch(ev);
+  }
+}
+
+}  // namespace web

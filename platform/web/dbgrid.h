@@ -1,0 +1,120 @@
+// The data grid: a dataset's rows through a data source, one page at a time (only the visible
+// page is rendered), with a check-box column for multi-selection that is kept across pages,
+// cell, title and right clicks, per-row and per-cell colours, link-style cells, editable cells
+// with check boxes and pick lists, and a summary row.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/data/dataset.h"
+#include "platform/web/control.h"
+
+namespace web {
+
+struct GridColumn {
+  std::string fieldName;
+  std::string title;           // "" shows the field name
+  int width = 0;
+  bool visible = true;
+  bool readOnly = false;
+  bool link = false;           // shown as a link: "cursor:pointer;text-decoration:underline;"
+  bool checkBox = false;       // a tick for valueChecked
+  std::string valueChecked = "Y", valueUnchecked = "N";
+  std::vector<std::string> pickList;   // choices when the cell is edited
+  std::string alignment;               // "", "left", "center", "right"
+  Color fontColor;
+};
+
+// What a draw handler may change for one cell.
+struct CellAttribs {
+  Color fontColor;
+  Color color;
+  bool bold = false;
+};
+
+// One rendered row, for draw handlers: values by field name without moving the dataset.
+class GridRow {
+ public:
+  GridRow(const data::Dataset& ds, int recNo) : ds_(ds), recNo_(recNo) {}
+  int recNo() const { return recNo_; }
+  data::Value value(std::string_view fieldName) const;
+  std::string text(std::string_view fieldName) const { return value(fieldName).asString(); }
+
+ private:
+  const data::Dataset& ds_;
+  int recNo_;
+};
+
+class DBGrid : public Control {
+ public:
+  DBGrid(Container* parent, std::string name);
+  ~DBGrid() override;
+
+  void setDataSource(data::DataSource* source);
+  data::DataSource* dataSource() const { return source_; }
+  data::Dataset* dataset() const { return source_ ? source_->dataset : nullptr; }
+
+  // ---- columns: none declared shows every visible field
+  GridColumn& addColumn(std::string fieldName, std::string title = {});
+  std::vector<GridColumn>& columns();   // call invalidate() after changing them
+  GridColumn& column(int index);
+  GridColumn* columnByField(std::string_view fieldName);
+  void setColumnVisible(std::string_view fieldName, bool visible);
+  void setColumnTitle(std::string_view fieldName, std::string title);
+
+  // ---- look
+  void setTitle(std::string t);        // header text above the grid
+  const std::string& title() const { return title_; }
+  int pageSize = 25;                   // rows per page; 0 shows every row
+  int page() const { return page_; }   // 0-based
+  void setPage(int p);
+  int pageCount() const;
+  bool editing = false;                // cells can be edited (not read-only columns)
+  bool checkBoxSelect = false;         // a tick column for multi-selection
+  bool showSummary = false;
+  std::function<std::string(int col)> onSummary;   // text of the summary cell of a column
+  std::function<void(const GridRow& row, int col, CellAttribs& attribs)> onDrawColumnCell;
+
+  // ---- selection by ticks (kept across pages)
+  int selectedCount() const { return static_cast<int>(selected_.size()); }
+  // Ticked rows as bookmarks, in the grid's row order.
+  std::vector<data::Bookmark> selectedBookmarks() const;
+  bool isSelected(data::Bookmark b) const { return selected_.count(b) > 0; }
+  void select(data::Bookmark b, bool on);
+  void selectFirst(int n);   // ticks the first n rows (and no others)
+  void clearSelection();
+  std::function<void()> onSelectionChange;
+
+  // ---- events; the dataset is moved to the clicked row first
+  std::function<void(int col)> onCellClick;
+  std::function<void(int col, const std::string& fieldName)> onTitleClick;
+  // Before an edited value is stored; set accept to false to refuse it (the grid shows the
+  // stored value again).
+  std::function<void(int col, std::string& value, bool& accept)> onSetCellValue;
+
+  void render(Html& h) const override;
+  void dispatch(const Event& ev) override;
+  void unbind() override;
+
+ protected:
+  std::string wantedEvents() const override;
+
+ private:
+  void watch();
+  std::vector<GridColumn> effectiveColumns() const;
+  bool moveTo(int recNo);
+  void setCell(int recNo, int col, std::string value);
+
+  data::DataSource* source_ = nullptr;
+  data::Dataset* watched_ = nullptr;
+  int observer_ = 0;
+  std::vector<GridColumn> columns_;
+  std::set<data::Bookmark> selected_;
+  std::string title_;
+  int page_ = 0;
+};
+
+}  // namespace web
