@@ -53,6 +53,26 @@ TFrameworkCheckForm::TFrameworkCheckForm(web::Session& s) : Form(s, "TFrameworkC
   UniLPopupHere.onMouseDown = [this](web::MouseButton b, web::ShiftState, int x, int y) {
     if (b == web::MouseButton::Right) UniPopupMenu.popup(x, y);
   };
+  UniMTItems.addFieldDef("item_id", data::FieldType::Integer);
+  UniMTItems.addFieldDef("item_name", data::FieldType::String, 40);
+  data::RowSet rows;
+  for (int i = 1; i <= 40; ++i) rows.rows.push_back({data::Value(i), data::Value("Item " + std::to_string(i))});
+  UniMTItems.setRows(rows);
+  UniMTItems.open();
+  UniDBGItems.setDataSource(&UniDSItems);
+  UniDBGItems.checkBoxSelect = true;
+  UniDBGItems.pageSize = 15;
+  UniDBGItems.addColumn("item_id", "Item #");
+  UniDBGItems.addColumn("item_name", "Item Name").link = true;
+  UniDBGItems.onSelectionChange = [this] {
+    std::string ids;
+    for (auto b : UniDBGItems.selectedBookmarks()) {
+      UniMTItems.gotoBookmark(b);
+      ids += " " + UniMTItems.field("item_id").asString();
+    }
+    UniLSelection.setCaption("Selected:" + ids);
+  };
+  UniDBGItems.onCellClick = [this](int) { UniLResult.setCaption("Clicked " + UniMTItems.field("item_name").asString()); };
   popRename.onClick = [this] {
     prompt("Rename", "New name:", UniEName.text(), [this](bool ok, const std::string& v) {
       if (ok) UniEName.setText(v);

@@ -2,7 +2,9 @@
 // --test-forms option of the browser tests, never in the program's menus.
 #pragma once
 
+#include "platform/data/dataset.h"
 #include "platform/web/controls.h"
+#include "platform/web/dbgrid.h"
 #include "platform/web/session.h"
 
 class TFrameworkCheckDialog : public web::Form {
@@ -39,5 +41,9 @@ class TFrameworkCheckForm : public web::Form {
   web::Label& UniLPageTwo = make<web::Label>(UniTSTwo, "UniLPageTwo", "Contents of the second page");
   web::Label& UniLPopupHere = make<web::Label>(UniTSOne, "UniLPopupHere", "Right-click here");
   web::PopupMenu& UniPopupMenu = make<web::PopupMenu>("UniPopupMenu");
+  data::MemTable UniMTItems;
+  data::DataSource UniDSItems{&UniMTItems};
+  web::DBGrid& UniDBGItems = make<web::DBGrid>(UniTSTwo, "UniDBGItems");
+  web::Label& UniLSelection = make<web::Label>(UniTSTwo, "UniLSelection", "Selected: 0");
   web::MenuItem& popRename = make<web::MenuItem>(UniPopupMenu, "popRename", "Rename...");
 };

@@ -137,6 +137,23 @@ test('check boxes, tabs, menus and the popup menu', async () => {
   await shot('05-end');
 });
 
+test('the data grid pages, ticks rows across pages and reports clicked cells', async () => {
+  await page.getByRole('button', { name: 'Second page' }).click();
+  const grid = page.locator('.z-grid-wrap');
+  assert.equal(await grid.locator('tbody tr').count(), 15);
+  await grid.locator('tr[data-row="2"] .z-tick').check();
+  await page.getByText('Selected: 2').waitFor();
+  await grid.locator('.z-pager button').nth(2).click();   // next page
+  await grid.locator('tr[data-row="16"]').waitFor();
+  await grid.locator('tr[data-row="17"] .z-tick').check();
+  await page.getByText('Selected: 2 17').waitFor();
+  await grid.locator('tr[data-row="18"] td[data-col="1"]').click();
+  await page.getByText('Clicked Item 18').waitFor();
+  assert.equal(await grid.locator('tr.z-current').getAttribute('data-row'), '18');
+  await shot('06-grid');
+  await page.getByRole('button', { name: 'First page' }).click();
+});
+
 test('the refresh key does not leave the session', async () => {
   await page.evaluate(() => { window.__stillHere = true; });
   await page.keyboard.press('F5');
