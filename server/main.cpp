@@ -4,13 +4,19 @@
 #include <cstdlib>
 #include <pthread.h>
 
+#include <cstring>
+
 #include "database/demo/demo.h"
+#include "database/demo/generate.h"
 #include "platform/web/links.h"
 #include "server/registrations.h"
 #include "server/server_module.h"
 #include "server/settings.h"
 
 int main(int argc, char** argv) {
+  // "zorv generate --uri URI --items N --tenants T" fills a database for benchmarks and exits.
+  if (argc > 1 && std::strcmp(argv[1], "generate") == 0) return db::generateMain(argc - 1, argv + 1);
+
   ServerSettings settings;
   try {
     settings = parseServerSettings(argc, argv, [](const char* name) { return std::getenv(name); });
