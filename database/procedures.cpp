@@ -13,6 +13,7 @@ void registerProcedures() {
     registerCoreProcedures(cat);
     registerSessionProcedures(cat);
     registerCustomerListProcedures(cat);
+    registerIntakeProcedures(cat);
   });
 }
 

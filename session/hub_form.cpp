@@ -4,6 +4,7 @@
 
 #include "session/login_form.h"
 #include "session/main_module.h"
+#include "stock/add_stock_form.h"
 #include "stock/process_stock_form.h"
 
 namespace {
@@ -65,7 +66,7 @@ TBrindlework::TBrindlework(web::Session& s)
   UniSPProductivity.params().add("todate", data::FieldType::String, 10);
 
   Customer1.onClick = notAvailable;
-  AddStock1.onClick = notAvailable;
+  AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessStock1.onClick = [] { UniFormProcessStock().show(); };
   hroughput1.onClick = notAvailable;
   Blanksweep1.onClick = notAvailable;
@@ -105,8 +106,10 @@ void TBrindlework::UniFormBeforeShow() {
     hide();
   } else if (form.empty()) {
     UniFormLogin().show();
+  } else if (form == "UniFormAddStock") {
+    UniFormAddStock().show();
   } else if (form == "UniFormCustomer" || form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
-             form == "UniFormBlanksweep" || form == "UniFormAddStock" || form == "MainActivity" ||
+             form == "UniFormBlanksweep" || form == "MainActivity" ||
              form == "FormWallet") {
     notAvailable();
   }

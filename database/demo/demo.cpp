@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/demo/bulk.h"
+#include "database/demo/demo_intake.h"
 #include "database/demo/demo_lists.h"
 #include "database/passwords.h"
 #include "database/schema.h"
@@ -272,6 +273,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   insertAll(conn, "brevane_testresults", {"company_id", "item_id", "component_name", "result", "respperson_id"}, autoTests);
 
   loadDemoLists(conn);
+  loadDemoIntake(conn);
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
   tx.commit();

@@ -9,5 +9,6 @@ namespace db {
 void registerCoreProcedures(data::ProcedureCatalog& cat);
 void registerSessionProcedures(data::ProcedureCatalog& cat);
 void registerCustomerListProcedures(data::ProcedureCatalog& cat);
+void registerIntakeProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db
