@@ -228,21 +228,25 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
   UniESearchTemplates.onChange = [this] { UniESearchTemplatesChange(); };
   UniDBGTemplates.onTitleClick = [this](int, const std::string&) { UniDBGTemplatesTitleClick(); };
   UniDBGTemplates.onDblClick = [this] { UniDBGTemplatesDblClick(); };
-  UniDBLCBCategory.onCloseUp = [this] { UniDBLCBCategoryCloseUp(); };
-  UniDBLCBSubCat.onCloseUp = [this] { UniDBLCBSubCatCloseUp(); };
-  UniDBLCBTemplate.onCloseUp = [this] { UniDBLCBTemplateCloseUp(); };
-  UniDBLCBLabel.onCloseUp = [this] { UniDBLCBLabelCloseUp(); };
+  // A choice in a lookup combo reaches the server as its change event, so the close-up handlers
+  // listen there.
+  UniDBLCBCategory.onChange = [this] { UniDBLCBCategoryCloseUp(); };
+  UniDBLCBSubCat.onChange = [this] { UniDBLCBSubCatCloseUp(); };
+  UniDBLCBTemplate.onChange = [this] { UniDBLCBTemplateCloseUp(); };
+  UniDBLCBLabel.onChange = [this] { UniDBLCBLabelCloseUp(); };
   UniLTemplate.onClick = notAvailable;   // the Template Viewer
   UniEItemCount.onChange = [this] { UniEItemCountChange(); };
   UniBddMultiple.onClick = [this] { UniBddMultipleClick(); };
   UniBAddCompound.onClick = [this] { UniBAddCompoundClick(); };
-  UniDBLCBCompounds.onCloseUp = [this] { UniDBLCBCompoundsCloseUp(); };
+  UniDBLCBCompounds.onChange = [this] { UniDBLCBCompoundsCloseUp(); };
   UniBTare.onClick = [this] { UniBTareClick(); };
   UniDBGTare.onDblClick = [this] { UniDBGTareDblClick(); };
   UniBCloseTare.onClick = [this] { UniPTare.hide(); };
   UniLPieceCount.onDblClick = [this] { UniEPieceCount.setEnabled(true); };
   UniBAddTests.onClick = notAvailable;
   UniBDeductions.onClick = notAvailable;
+  // A job picked from the customer's open jobs is the job the intake books against.
+  UniDBLCBJobNo.onChange = [this] { UniJobNo.setText(UniDBLCBJobNo.keyValue()); };
   UniBEditStock.onClick = [this] { UniBEditStockClick(); };
   UniBSubmitView.onClick = [this] { UniBSubmitViewClick(); };
   UniBSubmitSimilar.onClick = [this] { UniBSubmitSimilarClick(); };
@@ -707,7 +711,7 @@ bool TUniFormAddStock::GetAddStockParams() {
 
 void TUniFormAddStock::PrintBarcodes(const std::string& Guid) {
   const std::string key = Guid + "|" + std::to_string(UniMainModule().UserRecord.Companyid);
-  runScript(web::openUrlScript(web::centralUrl("redirbarcodeprintwin.asp", {{"guid", key}})));
+  session().openWindow(web::centralUrl("redirbarcodeprintwin.asp", {{"guid", key}}));
 }
 
 // ---------------------------------------------------------------- submit buttons
