@@ -8,6 +8,7 @@
 
 #include "database/demo/demo.h"
 #include "database/demo/generate.h"
+#include "database/procedures.h"
 #include "platform/web/links.h"
 #include "server/registrations.h"
 #include "server/server_module.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
 
   try {
     if (settings.demo) db::ensureDemoDatabases(settings.productionDb, settings.sandboxDb);
+    // Sessions call the deployment database's procedures from their first request on.
+    db::registerProcedures();
     registerApplicationClasses(settings);
     TUniServerModule serverModule(settings);
     int port = serverModule.start();

@@ -1,0 +1,108 @@
+// Booking stock in a real browser: the demo employee arrives on Add Stock through the companion
+// application's hand-over log-in, books two items from a template found by search, and finds them
+// in Maintain Stock.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { chromiumFlags, startServer } from './server.mjs';
+
+const handOverGuid = '2F6C1E0A-4B7D-4C1E-9A3B-5D8E7F60A1B2';   // the demo admin's hand-over row
+
+let server;
+let context;
+let page;
+let profile;
+const shots = process.env.ZORV_E2E_SHOTS;
+
+before(async () => {
+  server = await startServer(['--demo']);
+  profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, viewport: { width: 1400, height: 1000 },
+  });
+  // The companion application's label page is not part of this server: answer it here.
+  await context.route('https://portal.zorv.example/**', (route) => route.fulfill({ contentType: 'text/html', body: 'labels' }));
+  page = context.pages()[0] || await context.newPage();
+  page.setDefaultTimeout(15000);
+});
+
+after(async () => {
+  await context?.close();
+  if (profile) rmSync(profile, { recursive: true, force: true });
+  if (server) await server.stop();
+});
+
+async function shot(name) {
+  if (shots) await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
+}
+
+const addStock = () => page.locator('.z-form[data-form="TUniFormAddStock"]');
+
+async function messageOk(text) {
+  const dlg = page.locator('.z-dialog');
+  await dlg.waitFor();
+  assert.equal(await dlg.locator('.z-dialog-text').textContent(), text);
+  await dlg.getByRole('button', { name: 'OK' }).click();
+  await dlg.waitFor({ state: 'detached' });
+}
+
+test('the hand-over log-in opens Add Stock on the employee and location', async () => {
+  await page.goto(`${server.url}?guid=${handOverGuid}&form=UniFormAddStock`);
+  await addStock().waitFor();
+  assert.equal(await addStock().locator('.z-caption').first().textContent(), 'Add Stock');
+  assert.equal(await addStock().getByLabel('Stock Added By').locator('option:checked').textContent(), 'Dana Demo');
+  assert.equal(await addStock().getByLabel('Current Location').locator('option:checked').textContent(), 'Main Warehouse');
+  await shot('add-stock-01-opened');
+});
+
+test('a template found by search fills its defaults', async () => {
+  const search = addStock().getByLabel('Template Search');
+  await search.focus();
+  await search.pressSequentially('Lati', { delay: 60 });
+  const result = addStock().locator('.z-grid td', { hasText: 'Latitude 5420 Laptop' });
+  await result.waitFor();
+  await shot('add-stock-02-search');
+  await result.dblclick();
+  await page.waitForFunction(() => [...document.querySelectorAll('input')].some((i) => i.value === 'Latitude 5420 Laptop'));
+  assert.equal(await addStock().getByLabel('Weight', { exact: true }).inputValue(), '3.5');
+  assert.equal(await addStock().getByLabel('UOM', { exact: true }).locator('option:checked').textContent(), 'LBS');
+  assert.equal(await addStock().getByLabel('Resale or Scrap').locator('option:checked').textContent(), 'Sell');
+  await shot('add-stock-03-template');
+});
+
+test('a number that is no number is refused and the typed values stay', async () => {
+  await addStock().getByLabel('Weight', { exact: true }).fill('3,5kg');
+  await addStock().getByRole('button', { name: 'Submit and Retain' }).click();
+  await messageOk('Weight must be a number: "3,5kg"');
+  assert.equal(await addStock().getByLabel('Weight', { exact: true }).inputValue(), '3,5kg');
+});
+
+test('submitting books the items and opens the label page', async () => {
+  await addStock().getByLabel('Weight', { exact: true }).fill('4.75');
+  await addStock().getByLabel('Item Count').fill('2');
+  await addStock().getByLabel('BOL #').fill('E2E-BOL-1');
+  const popup = context.waitForEvent('page');
+  await addStock().getByRole('button', { name: 'Submit and Retain' }).click();
+  await messageOk('2 Item(s) Added to Stock');
+  const labels = await popup;
+  await labels.waitForLoadState();
+  assert.match(labels.url(), /redirbarcodeprintwin\.asp\?guid=[0-9A-F-]{36}%7C1$/);
+  await labels.close();
+  assert.equal(await addStock().getByLabel('Weight', { exact: true }).inputValue(), '');
+  await shot('add-stock-04-booked');
+});
+
+test('the new items are listed in Maintain Stock', async () => {
+  await addStock().locator('.z-close').click();
+  await addStock().waitFor({ state: 'detached' });
+  await page.locator('.z-menubar').getByText('Process Stock', { exact: true }).first().click();
+  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
+  await stock.waitFor();
+  const rows = stock.locator('.z-grid tbody tr', { hasText: 'Latitude 5420 Laptop' }).filter({ hasText: /ZV\d{8}/ });
+  await rows.first().waitFor();
+  assert.equal(await rows.count(), 2);
+  await shot('add-stock-05-maintain-stock');
+});
