@@ -161,8 +161,9 @@ Intake checkedIntake(data::ProcContext& ctx) {
 
   const std::string serialGuid = trimmed(ctx.inText("snoguid"));
   if (!serialGuid.empty())
-    for (auto& row : ctx.conn.select("SELECT serialno FROM serialno_temp WHERE guid = :g ORDER BY serialno_temp_id",
-                                     {{"g", serialGuid}}).rows)
+    for (auto& row : ctx.conn.select("SELECT serialno FROM serialno_temp WHERE guid = :g AND company_id = :c "
+                                     "ORDER BY serialno_temp_id",
+                                     {{"g", serialGuid}, {"c", in.company}}).rows)
       in.serials.push_back(row[0].asString());
   if (!in.serials.empty()) {
     in.count = static_cast<int64_t>(in.serials.size());
@@ -255,19 +256,19 @@ void addItemMultiple(data::ProcContext& ctx) {
       conn.execute("INSERT INTO manual_testresults (company_id, item_id, testconditions_id, respperson_id) "
                    "SELECT :c, :id, t.testconditions_id, t.respperson_id FROM testconditions_temp t "
                    "JOIN testconditions tc ON tc.testconditions_id = t.testconditions_id AND tc.company_id = :c "
-                   "WHERE t.guid = :g",
+                   "WHERE t.guid = :g AND t.company_id = :c",
                    {{"c", in.company}, {"id", id}, {"g", testGuid}});
     if (!dednsGuid.empty())
       conn.execute("INSERT INTO item_deductions (company_id, item_id, deduction_description_id, respperson_id) "
                    "SELECT :c, :id, d.deduction_description_id, d.respperson_id FROM deductions_temp d "
                    "JOIN deduction_description dd ON dd.deduction_description_id = d.deduction_description_id "
-                   "AND dd.company_id = :c WHERE d.guid = :g",
+                   "AND dd.company_id = :c WHERE d.guid = :g AND d.company_id = :c",
                    {{"c", in.company}, {"id", id}, {"g", dednsGuid}});
   }
   const std::string serialGuid = trimmed(ctx.inText("snoguid"));
-  if (!serialGuid.empty()) conn.execute("DELETE FROM serialno_temp WHERE guid = :g", {{"g", serialGuid}});
-  if (!testGuid.empty()) conn.execute("DELETE FROM testconditions_temp WHERE guid = :g", {{"g", testGuid}});
-  if (!dednsGuid.empty()) conn.execute("DELETE FROM deductions_temp WHERE guid = :g", {{"g", dednsGuid}});
+  if (!serialGuid.empty()) conn.execute("DELETE FROM serialno_temp WHERE guid = :g AND company_id = :c", {{"g", serialGuid}, {"c", in.company}});
+  if (!testGuid.empty()) conn.execute("DELETE FROM testconditions_temp WHERE guid = :g AND company_id = :c", {{"g", testGuid}, {"c", in.company}});
+  if (!dednsGuid.empty()) conn.execute("DELETE FROM deductions_temp WHERE guid = :g AND company_id = :c", {{"g", dednsGuid}, {"c", in.company}});
 
   ctx.setOut("barcodeguid", labelGuid);
   ctx.setReturnValue(static_cast<int>(in.count));

@@ -59,6 +59,7 @@ CREATE INDEX ix_barcode_label_batch_guid ON barcode_label_batch (guid);
 -- and removes them.
 CREATE TABLE serialno_temp (
   serialno_temp_id ID,
+  company_id INTEGER NOT NULL,
   guid VARCHAR(50) NOT NULL,
   serialno CITEXT(50) NOT NULL
 );
@@ -66,6 +67,7 @@ CREATE INDEX ix_serialno_temp_guid ON serialno_temp (guid);
 
 CREATE TABLE testconditions_temp (
   testconditions_temp_id ID,
+  company_id INTEGER NOT NULL,
   guid VARCHAR(50) NOT NULL,
   testconditions_id INTEGER NOT NULL,
   respperson_id INTEGER
@@ -74,6 +76,7 @@ CREATE INDEX ix_testconditions_temp_guid ON testconditions_temp (guid);
 
 CREATE TABLE deductions_temp (
   deductions_temp_id ID,
+  company_id INTEGER NOT NULL,
   guid VARCHAR(50) NOT NULL,
   deduction_description_id INTEGER NOT NULL,
   respperson_id INTEGER

@@ -447,10 +447,12 @@ TEST_F(IntakeProcedureTest, ItemsOfOneCallAreAllOrNone) {
 }
 
 TEST_F(IntakeProcedureTest, StagedSerialsTestsAndDeductionsAreConsumed) {
-  conn_->execute("INSERT INTO serialno_temp (guid, serialno) VALUES ('S1', 'AAA'), ('S1', 'BBB'), ('S2', 'ZZZ')");
-  conn_->execute("INSERT INTO testconditions_temp (guid, testconditions_id, respperson_id) VALUES ('T1', 1, 1), "
-                 "('T1', 2, 1)");
-  conn_->execute("INSERT INTO deductions_temp (guid, deduction_description_id, respperson_id) VALUES ('D1', 3, 1)");
+  conn_->execute("INSERT INTO serialno_temp (company_id, guid, serialno) VALUES (1, 'S1', 'AAA'), (1, 'S1', 'BBB'), "
+                 "(1, 'S2', 'ZZZ'), (2, 'S1', 'OTHER')");
+  conn_->execute("INSERT INTO testconditions_temp (company_id, guid, testconditions_id, respperson_id) "
+                 "VALUES (1, 'T1', 1, 1), (1, 'T1', 2, 1)");
+  conn_->execute("INSERT INTO deductions_temp (company_id, guid, deduction_description_id, respperson_id) "
+                 "VALUES (1, 'D1', 3, 1)");
   data::StoredProc sp(conn_.get());
   prepare(sp);
   sp.paramByName("noofitems").setAsInteger(7);   // the batch decides the count
@@ -469,7 +471,8 @@ TEST_F(IntakeProcedureTest, StagedSerialsTestsAndDeductionsAreConsumed) {
     EXPECT_EQ(conn_->select("SELECT count(*) FROM item_deductions WHERE item_id = :i", {{"i", row[1]}})
                   .rows[0][0].asInt64(), 1);
   }
-  EXPECT_EQ(conn_->select("SELECT count(*) FROM serialno_temp").rows[0][0].asInt64(), 1);   // S2 stays
+  // S2 and the other tenant's batch of the same key stay.
+  EXPECT_EQ(conn_->select("SELECT count(*) FROM serialno_temp").rows[0][0].asInt64(), 2);
   EXPECT_EQ(conn_->select("SELECT count(*) FROM testconditions_temp").rows[0][0].asInt64(), 0);
   EXPECT_EQ(conn_->select("SELECT count(*) FROM deductions_temp").rows[0][0].asInt64(), 0);
 }
