@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "customers/customer_form.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
@@ -65,7 +66,7 @@ TBrindlework::TBrindlework(web::Session& s)
   UniSPProductivity.params().add("fromdate", data::FieldType::String, 10);
   UniSPProductivity.params().add("todate", data::FieldType::String, 10);
 
-  Customer1.onClick = notAvailable;
+  Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessStock1.onClick = [] { UniFormProcessStock().show(); };
   hroughput1.onClick = notAvailable;
@@ -108,7 +109,9 @@ void TBrindlework::UniFormBeforeShow() {
     UniFormLogin().show();
   } else if (form == "UniFormAddStock") {
     UniFormAddStock().show();
-  } else if (form == "UniFormCustomer" || form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
+  } else if (form == "UniFormCustomer") {
+    UniFormCustomer().show();
+  } else if (form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
              form == "UniFormBlanksweep" || form == "MainActivity" ||
              form == "FormWallet") {
     notAvailable();

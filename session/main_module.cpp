@@ -20,10 +20,11 @@ int urlInteger(const std::string& s) {
   return ec == std::errc() && end == s.data() + s.size() ? v : 0;
 }
 
-// A list follows the current customer only while it holds rows; an empty or closed one is filled
-// with the right customer when its page opens it.
-void refreshWhenHolding(data::Dataset& ds) {
-  if (ds.active() && ds.recordCount() > 0) ds.refresh();
+// An open list follows the current customer, also when it is empty: an empty list left alone
+// would go on showing nothing for a customer that has rows. A closed one is filled with the right
+// customer when its page opens it.
+void refreshWhenOpen(data::Dataset& ds) {
+  if (ds.active()) ds.refresh();
 }
 
 }  // namespace
@@ -380,19 +381,22 @@ void TUniMainModule::UniTableCustomerAfterScroll(data::Dataset& ds) {
   UniSPAddRecycleList.paramByName("Customer_id").setAsInteger(cust);
   UniSPAddtoPreferences.paramByName("Customer_id").setAsInteger(cust);
   UniSPCustPreference.paramByName("Custpreference_id").setAsInteger(cust);
+  // The likes-to-buy list shows its customer's name: left alone it would show the previous
+  // customer's preferences under the new one.
+  refreshWhenOpen(UniSPCustPreference);
 
   UniSPInvoices.paramByName("Customer_id").setAsInteger(cust);
-  refreshWhenHolding(UniSPInvoices);
+  refreshWhenOpen(UniSPInvoices);
   UniSPInvoiceRules.paramByName("Customer_id").setAsInteger(cust);
-  refreshWhenHolding(UniSPInvoiceRules);
+  refreshWhenOpen(UniSPInvoiceRules);
   UniSPEquipment.paramByName("Customer_id").setAsInteger(cust);
-  refreshWhenHolding(UniSPEquipment);
+  refreshWhenOpen(UniSPEquipment);
   UniQRecycleListGrid.paramByName("Custid").setAsInteger(cust);
-  refreshWhenHolding(UniQRecycleListGrid);
+  refreshWhenOpen(UniQRecycleListGrid);
   UniSPInterractions.paramByName("Customer_id").setAsInteger(cust);
-  refreshWhenHolding(UniSPInterractions);
+  refreshWhenOpen(UniSPInterractions);
   UniSPRoutes.paramByName("Customer_id").setAsInteger(cust);
-  refreshWhenHolding(UniSPRoutes);
+  refreshWhenOpen(UniSPRoutes);
 
   UniSPPurchaseOrders.paramByName("Customer_id").setAsInteger(cust);
   UniSPPurchaseOrders.execProc();
@@ -400,9 +404,9 @@ void TUniMainModule::UniTableCustomerAfterScroll(data::Dataset& ds) {
   UniSPProcessedActions.execProc();
 
   UniSPPending.paramByName("Customer_id").setAsInteger(cust);
-  refreshWhenHolding(UniSPPending);
+  refreshWhenOpen(UniSPPending);
   UniSPEventList.paramByName("Customer_id").setAsInteger(cust);
-  refreshWhenHolding(UniSPEventList);
+  refreshWhenOpen(UniSPEventList);
 }
 
 void TUniMainModule::UniTableCustomerAfterOpen(data::Dataset&) { UniTableNotes.open(); }

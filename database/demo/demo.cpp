@@ -9,6 +9,7 @@
 
 #include "database/demo/bulk.h"
 #include "database/demo/demo_intake.h"
+#include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
 #include "database/passwords.h"
 #include "database/schema.h"
@@ -184,6 +185,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   jobs.push_back({scheduleId, 2, 9, 5001, 1, 3, Value(), 3, demo::kOtherAdminId, isoDate(3), "10:00", "Other tenant job", "O", "Y"});
   flows.push_back({2, 5001, 9, scheduleId, isoDate(3), "Receiving", "Tier 1", "Normal", "Open", "", "No", "No", "No", "", "N", demo::kOtherAdminId});
   insertAll(conn, "customer", {"customer_id", "company_id", "customer_name", "customer_address", "customer_city", "customer_state", "customer_zip", "customer_phone", "customer_email", "contact_name", "carrier"}, customers);
+  loadDemoCustomerDetails(conn);
   insertAll(conn, "notes", {"company_id", "customer_id", "note", "respperson_id"}, notes);
   insertAll(conn, "vehicle", {"vehicle_id", "company_id", "vehicle_name", "licence_plate"},
             {{1, 1, "Box Truck 1", "TX-1001"}, {2, 1, "Sprinter Van", "TX-1002"}, {3, 2, "Flatbed", "OK-2001"}});
