@@ -1,0 +1,129 @@
+// Customer Maintenance in a real browser: the demo employee logs in, opens Customer from the hub,
+// finds a demo customer by company name and last name, sorts the grid, and pages through the
+// customer's tabs, each showing that customer's lists.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { chromiumFlags, startServer } from './server.mjs';
+
+let server;
+let context;
+let page;
+let profile;
+const shots = process.env.ZORV_E2E_SHOTS;
+
+before(async () => {
+  server = await startServer(['--demo']);
+  profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, viewport: { width: 1400, height: 1000 },
+  });
+  page = context.pages()[0] || await context.newPage();
+  page.setDefaultTimeout(15000);
+});
+
+after(async () => {
+  await context?.close();
+  if (profile) rmSync(profile, { recursive: true, force: true });
+  if (server) await server.stop();
+});
+
+async function shot(name) {
+  if (shots) await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
+}
+
+const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
+const customers = () => page.locator('.z-form[data-form="TUniFormCustomer"]');
+const grid = () => customers().locator('.z-grid').first();
+// The customer number the read-only box on the top panel shows: the current customer.
+const currentNumber = () => customers().locator('input[readonly]').last();
+
+async function typeSlowly(locator, text) {
+  await locator.click();
+  await locator.pressSequentially(text, { delay: 60 });
+}
+
+async function tab(caption) {
+  await customers().locator('.z-tab', { hasText: caption }).first().click();
+}
+
+test('the demo employee logs in and opens Customer from the hub', async () => {
+  await page.goto(server.url);
+  await login().waitFor();
+  const inputs = login().locator('input:not([type=checkbox])');
+  await inputs.nth(0).fill('demo@zorv.example');
+  await inputs.nth(1).fill('Demo-1234');
+  await login().getByRole('button', { name: 'Login', exact: true }).click();
+  await login().waitFor({ state: 'detached' });
+  // The log-in lands on Maintain Stock; closing it leaves the hub with its main menu.
+  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
+  await stock.waitFor();
+  await stock.locator('.z-close').first().click();
+  await stock.waitFor({ state: 'detached' });
+  const hub = page.locator('.z-form[data-form="TBrindlework"]');
+  await hub.locator('.z-menubar .z-mi', { hasText: /^Customer$/ }).first().click();
+  await customers().waitFor();
+  assert.equal(await customers().locator('.z-caption').first().textContent(), 'Customer Maintenance');
+  await grid().locator('td', { hasText: 'Acme Health Systems' }).first().waitFor();
+  assert.equal(await grid().locator('td', { hasText: 'Other Tenant Customer' }).count(), 0);
+  await shot('customer-01-opened');
+});
+
+test('a company-name search moves to the customer', async () => {
+  await typeSlowly(customers().getByPlaceholder('Search Company Name'), 'Gran');
+  await page.waitForFunction(() =>
+    [...document.querySelectorAll('.z-form[data-form="TUniFormCustomer"] input[readonly]')].some((i) => i.value === '7'));
+  assert.equal(await currentNumber().inputValue(), '7');
+  await shot('customer-02-search-company');
+});
+
+test('a last-name search with hostile text changes nothing, a real one moves', async () => {
+  const last = customers().getByPlaceholder('Search Last Name');
+  await typeSlowly(last, "' OR '1'='1");
+  assert.equal(await currentNumber().inputValue(), '7');
+  assert.equal(await page.locator('.z-dialog').count(), 0);
+  await last.fill('');
+  await typeSlowly(last, 'Hal');
+  await page.waitForFunction(() =>
+    [...document.querySelectorAll('.z-form[data-form="TUniFormCustomer"] input[readonly]')].some((i) => i.value === '2'));
+});
+
+test('a title click sorts the grid by that column', async () => {
+  await grid().locator('th', { hasText: 'Last Name' }).first().click();
+  await page.waitForFunction(() => {
+    const g = document.querySelector('.z-form[data-form="TUniFormCustomer"] .z-grid');
+    const heads = [...g.querySelectorAll('th')].map((th) => th.textContent.trim());
+    const col = heads.indexOf('Last Name');
+    const row = g.querySelector('tbody tr');
+    return row && row.children[col] && row.children[col].textContent.trim() === 'Bauer';
+  });
+  assert.equal(await currentNumber().inputValue(), '2');
+  await shot('customer-03-sorted');
+});
+
+test('paging through the tabs shows the current customer', async () => {
+  await tab('Customer Detail');
+  await customers().getByLabel('Family Name').waitFor();
+  assert.equal(await customers().getByLabel('Family Name').inputValue(), 'Hale');
+  assert.equal(await customers().getByLabel('Company Name', { exact: true }).inputValue(), 'Brightline Bank');
+  await shot('customer-04-detail');
+  for (const caption of ['Routes', 'Recycle List', 'Equipment', 'Interractions', 'Notes']) {
+    await tab(caption);
+    await page.waitForTimeout(200);
+    await shot('customer-05-' + caption.toLowerCase().replace(/ /g, '-'));
+  }
+  await tab('Data Bearing Devices');
+  await page.waitForTimeout(200);
+  await shot('customer-06-devices');
+  await tab('Invoices');
+  await page.waitForTimeout(200);
+  await shot('customer-07-invoices');
+  await tab('Events/Jobs');
+  await page.waitForFunction(() =>
+    [...document.querySelectorAll('.z-form[data-form="TUniFormCustomer"] input')].some((i) => i.placeholder === 'Search Job #' && !i.disabled && i.value === '0'));
+  await shot('customer-08-events');
+  assert.equal(await page.locator('.z-dialog').count(), 0);
+});
