@@ -84,6 +84,7 @@ TBrindlework::TBrindlework(web::Session& s)
 
   onCreate = [this] { UniFormCreate(); };
   onBeforeShow = [this] { UniFormBeforeShow(); };
+  onShow = [this] { routeStartUp(); };
   onScreenResize = [this](int w, int h) { UniFormScreenResize(w, h); };
 }
 
@@ -100,7 +101,11 @@ void TBrindlework::UniFormBeforeShow() {
   FromDate = UniDTPFrom.date();
   ToDate = UniDTPTo.date();
   if (UniMainModule().UserRecord.Companyid > 0) RefreshDashboard();
+}
 
+// Routing waits until the hub itself is shown, so the routed form opens above it and hiding
+// the hub sticks.
+void TBrindlework::routeStartUp() {
   const std::string& form = UniMainModule().UserRecord.FormToShow;
   if (form == "UniFormProcessStock") {
     UniFormProcessStock().show();

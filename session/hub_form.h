@@ -72,6 +72,7 @@ class TBrindlework : public web::Form {
   void UniFormBeforeShow();
   void UniFormScreenResize(int width, int height);
   void Login1Click();
+  void routeStartUp();
 };
 
 TBrindlework& Brindlework();

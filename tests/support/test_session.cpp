@@ -22,9 +22,14 @@ TestSession::TestSession(TestSessionOptions opt) {
     if (!setup.mainForm) setup.mainForm = web::registeredMainForm();
   }
   session_ = std::make_shared<web::Session>(web::randomToken(16), web::randomToken(16), std::move(setup));
-  std::lock_guard lock(session_->eventLock());
-  session_->start();
-  record(session_->renderPage());
+  web::EventResult page;
+  {
+    std::lock_guard lock(session_->eventLock());
+    session_->start();
+    page = session_->renderPage();
+  }
+  // Outside the lock: a start-up form's after-show arrives as an event of its own.
+  record(std::move(page));
 }
 
 TestSession::~TestSession() {
