@@ -241,6 +241,8 @@ void TUniFormLogin::LogUserIn() {
   if (mm.UserRecord.RestrictedItem == "N")
     for (auto* item : hub.UniMainMenu.items()) item->setEnabled(true);
   hub.ImportData.setEnabled(false);
+  // Change Login disabled everything; a restricted employee must still be able to change it again.
+  hub.Login1.setEnabled(true);
 
   session().setCookie("_loginname", UniEUserName.text(), web::Cookie{"/", 365, true});
   if (!session().cookie("_pwd").empty()) session().setCookie("_pwd", "", web::Cookie{"/", -1, true});

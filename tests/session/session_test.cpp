@@ -429,6 +429,13 @@ TEST_F(SessionTest, ChangeLoginKeepsTheHandOverValues) {
   EXPECT_EQ(r.GuidOut, guid);
   EXPECT_EQ(r.CurrentCust, cust);
   EXPECT_FALSE(hub.ImportData.enabled());
+
+  // On to the restricted employee: the menu stays disabled, Change Login stays usable.
+  ts->click(hub.Login1);
+  login(*ts, demo::kRestrictedEmail, demo::kPassword);
+  EXPECT_EQ(rec(*ts).RespID, demo::kRestrictedId);
+  EXPECT_TRUE(topMenuEnabledExceptLogin(hub, false));
+  EXPECT_TRUE(hub.Login1.enabled());
 }
 
 TEST_F(SessionTest, MenuItemsWithoutTheirFormSayNotAvailable) {
