@@ -259,6 +259,9 @@ void TUniMainModule::declareDatasets() {
   textParam(UniSPDeleteRecord.params(), "tablename", 50);
   textParam(UniSPDeleteRecord.params(), "fieldname", 50);
   intParam(UniSPDeleteRecord.params(), "primarykey");
+  // The delete is confined to the session's tenant: without the company a generic delete by table
+  // and key could reach another tenant's row.
+  intParam(UniSPDeleteRecord.params(), "company_id");
   UniSPGetGUID.name = "UniSPGetGUID";
   UniSPGetGUID.setStoredProcName("usp_generate_guid;1");
   UniSPGetGUID.params().add("guidout", FieldType::String, 50, ParamDirection::InputOutput);
@@ -346,7 +349,7 @@ void TUniMainModule::OpenEverything() {
   UniQueryLocations.open();
   UniQVehicle.open();
 
-  for (auto* sp : {&UniSPDB_Devices, &UniSPInvoices, &UniSPEventList, &UniSPPurchaseOrders})
+  for (auto* sp : {&UniSPDB_Devices, &UniSPInvoices, &UniSPEventList, &UniSPPurchaseOrders, &UniSPDeleteRecord})
     sp->paramByName("Company_id").setAsInteger(company);
 
   UniQCategory.open();

@@ -492,3 +492,38 @@ TEST_F(SessionTest, ReportWeightTotal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The generic delete of the customer lists goes through the session's company: a key of another
+// tenant's row deletes nothing.
+TEST_F(SessionTest, DeleteRecordStaysWithinTheSessionsTenant) {
+  auto ts = start();
+  login(*ts, demo::kAdminEmail, demo::kPassword);
+  data::Connection c(production_.uri());
+  auto idOf = [&](int company) {
+    return c.select("select min(recyclelist_id) as id from recyclelist where company_id = :c", {{"c", company}})
+        .rows.at(0).at(0).asInteger();
+  };
+  auto count = [&](int company) {
+    return c.select("select count(*) from recyclelist where company_id = :c", {{"c", company}}).rows.at(0).at(0).asInteger();
+  };
+  const int own = idOf(demo::kCompanyId), other = idOf(demo::kOtherCompanyId);
+  ASSERT_GT(own, 0);
+  ASSERT_GT(other, 0);
+  const int ownBefore = count(demo::kCompanyId), otherBefore = count(demo::kOtherCompanyId);
+
+  auto& sp = ts->mainModule<TUniMainModule>().UniSPDeleteRecord;
+  for (int key : {other, own}) {
+    ts->run([&] {
+      sp.paramByName("tablename").setAsString("recyclelist");
+      sp.paramByName("fieldname").setAsString("recyclelist_id");
+      sp.paramByName("primarykey").setAsInteger(key);
+      sp.execProc();
+    });
+  }
+  EXPECT_EQ(count(demo::kOtherCompanyId), otherBefore);
+  EXPECT_EQ(count(demo::kCompanyId), ownBefore - 1);
+}
+
+}  // namespace
