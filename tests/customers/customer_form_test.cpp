@@ -14,6 +14,7 @@
 #include "session/hub_form.h"
 #include "session/main_module.h"
 #include "tests/support/deployment_db.h"
+#include "tests/support/server_databases.h"
 #include "tests/support/test_session.h"
 
 namespace {
@@ -35,18 +36,12 @@ constexpr int kOtherLongNumber = 54321;
 class CustomerFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = serverSettings();
-    ServerSettings s = saved_;
-    s.productionDb = db_.uri();
-    s.sandboxDb = db_.uri();
-    setServerSettings(s);
     data::Connection c(db_.uri());
     c.execute(
         "INSERT INTO customer (customer_id, company_id, customer_name, n_company, n_last) VALUES "
         "(:a, 1, 'Long Number Ltd', 'Long Number Ltd', 'Yoder'), (:b, 2, 'Far Long Number', 'Far Long Number', 'Hallam')",
         {{"a", kLongNumber}, {"b", kOtherLongNumber}});
   }
-  void TearDown() override { setServerSettings(saved_); }
 
   // A session handed over to the demo admin, with Customer Maintenance opened from the hub.
   std::unique_ptr<TestSession> openForm(http::Params params = {{"guid", demo::kHandOverGuid}, {"form", "Other"}}) {
@@ -82,7 +77,7 @@ class CustomerFormTest : public ::testing::Test {
   }
 
   testsupport::TestDatabase db_ = testsupport::deploymentDatabase();
-  ServerSettings saved_;
+  testsupport::ServerDatabases databases_{db_.uri()};
 };
 
 // ---------------------------------------------------------------- opening

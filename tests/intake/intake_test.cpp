@@ -12,6 +12,7 @@
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
 #include "tests/support/deployment_db.h"
+#include "tests/support/server_databases.h"
 #include "tests/support/test_session.h"
 #include "tests/support/testdb.h"
 
@@ -22,15 +23,7 @@ namespace demo = db::demo;
 
 class IntakeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = serverSettings();
-    ServerSettings s = saved_;
-    s.productionDb = db_.uri();
-    s.sandboxDb = db_.uri();
-    setServerSettings(s);
-    conn_ = std::make_unique<data::Connection>(db_.uri());
-  }
-  void TearDown() override { setServerSettings(saved_); }
+  void SetUp() override { conn_ = std::make_unique<data::Connection>(db_.uri()); }
 
   // A session handed over to the employee of `guid`, started on Add Stock.
   std::unique_ptr<TestSession> start(const std::string& guid = demo::kHandOverGuid) {
@@ -55,8 +48,8 @@ class IntakeTest : public ::testing::Test {
   }
 
   testsupport::TestDatabase db_ = testsupport::deploymentDatabase();
+  testsupport::ServerDatabases databases_{db_.uri()};
   std::unique_ptr<data::Connection> conn_;
-  ServerSettings saved_;
 };
 
 // ---------------------------------------------------------------- opening and the template

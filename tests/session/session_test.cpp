@@ -13,6 +13,7 @@
 #include "session/main_module.h"
 #include "stock/process_stock_form.h"
 #include "tests/support/deployment_db.h"
+#include "tests/support/server_databases.h"
 #include "tests/support/test_session.h"
 
 namespace {
@@ -22,15 +23,6 @@ namespace demo = db::demo;
 
 class SessionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = serverSettings();
-    ServerSettings s = saved_;
-    s.productionDb = production_.uri();
-    s.sandboxDb = sandbox_.uri();
-    setServerSettings(s);
-  }
-  void TearDown() override { setServerSettings(saved_); }
-
   std::unique_ptr<TestSession> start(http::Params params = {}, std::map<std::string, std::string> cookies = {}) {
     auto o = TestSession::with<TUniMainModule, TBrindlework>(std::move(params));
     o.cookies = std::move(cookies);
@@ -53,7 +45,7 @@ class SessionTest : public ::testing::Test {
 
   testsupport::TestDatabase production_ = testsupport::deploymentDatabase();
   testsupport::TestDatabase sandbox_ = testsupport::deploymentDatabase();
-  ServerSettings saved_;
+  testsupport::ServerDatabases databases_{production_.uri(), sandbox_.uri()};
 };
 
 TFUserRecord& rec(TestSession& ts) { return ts.mainModule<TUniMainModule>().UserRecord; }
