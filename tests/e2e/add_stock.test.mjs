@@ -3,41 +3,26 @@
 // in Maintain Stock.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
-import { chromiumFlags, startServer } from './server.mjs';
+import { startDemoBrowser } from './server.mjs';
 
 const handOverGuid = '2F6C1E0A-4B7D-4C1E-9A3B-5D8E7F60A1B2';   // the demo admin's hand-over row
 
-let server;
-let context;
+let env;
 let page;
-let profile;
-const shots = process.env.ZORV_E2E_SHOTS;
 
 before(async () => {
-  server = await startServer(['--demo']);
-  profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, viewport: { width: 1400, height: 1000 },
-  });
+  env = await startDemoBrowser({
   // The companion application's label page is not part of this server: answer it here.
-  await context.route('https://portal.zorv.example/**', (route) => route.fulfill({ contentType: 'text/html', body: 'labels' }));
-  page = context.pages()[0] || await context.newPage();
-  page.setDefaultTimeout(15000);
+  setup: (context) => context.route('https://portal.zorv.example/**', (route) => route.fulfill({ contentType: 'text/html', body: 'labels' })),
+  });
+  page = env.page;
 });
 
 after(async () => {
-  await context?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
-  if (server) await server.stop();
+  await env?.close();
 });
 
-async function shot(name) {
-  if (shots) await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
-}
+const shot = (name) => env.shot(name);
 
 const addStock = () => page.locator('.z-form[data-form="TUniFormAddStock"]');
 
@@ -50,7 +35,7 @@ async function messageOk(text) {
 }
 
 test('the hand-over log-in opens Add Stock on the employee and location', async () => {
-  await page.goto(`${server.url}?guid=${handOverGuid}&form=UniFormAddStock`);
+  await page.goto(`${env.server.url}?guid=${handOverGuid}&form=UniFormAddStock`);
   await addStock().waitFor();
   assert.equal(await addStock().locator('.z-caption').first().textContent(), 'Add Stock');
   assert.equal(await addStock().getByLabel('Stock Added By').locator('option:checked').textContent(), 'Dana Demo');
@@ -84,7 +69,7 @@ test('submitting books the items and opens the label page', async () => {
   await addStock().getByLabel('Weight', { exact: true }).fill('4.75');
   await addStock().getByLabel('Item Count').fill('2');
   await addStock().getByLabel('BOL #').fill('E2E-BOL-1');
-  const popup = context.waitForEvent('page');
+  const popup = env.context.waitForEvent('page');
   await addStock().getByRole('button', { name: 'Submit and Retain' }).click();
   await messageOk('2 Item(s) Added to Stock');
   const labels = await popup;

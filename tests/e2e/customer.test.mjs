@@ -3,37 +3,21 @@
 // customer's tabs, each showing that customer's lists.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
-import { chromiumFlags, startServer } from './server.mjs';
+import { startDemoBrowser } from './server.mjs';
 
-let server;
-let context;
+let env;
 let page;
-let profile;
-const shots = process.env.ZORV_E2E_SHOTS;
 
 before(async () => {
-  server = await startServer(['--demo']);
-  profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, viewport: { width: 1400, height: 1000 },
-  });
-  page = context.pages()[0] || await context.newPage();
-  page.setDefaultTimeout(15000);
+  env = await startDemoBrowser();
+  page = env.page;
 });
 
 after(async () => {
-  await context?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
-  if (server) await server.stop();
+  await env?.close();
 });
 
-async function shot(name) {
-  if (shots) await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
-}
+const shot = (name) => env.shot(name);
 
 const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
 const customers = () => page.locator('.z-form[data-form="TUniFormCustomer"]');
@@ -51,7 +35,7 @@ async function tab(caption) {
 }
 
 test('the demo employee logs in and opens Customer from the hub', async () => {
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   await login().waitFor();
   const inputs = login().locator('input:not([type=checkbox])');
   await inputs.nth(0).fill('demo@zorv.example');

@@ -3,37 +3,21 @@
 // Change Login.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
-import { chromiumFlags, startServer } from './server.mjs';
+import { startDemoBrowser } from './server.mjs';
 
-let server;
-let context;
+let env;
 let page;
-let profile;
-const shots = process.env.ZORV_E2E_SHOTS;
 
 before(async () => {
-  server = await startServer(['--demo']);
-  profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, viewport: { width: 1400, height: 1000 },
-  });
-  page = context.pages()[0] || await context.newPage();
-  page.setDefaultTimeout(15000);
+  env = await startDemoBrowser();
+  page = env.page;
 });
 
 after(async () => {
-  await context?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
-  if (server) await server.stop();
+  await env?.close();
 });
 
-async function shot(name) {
-  if (shots) await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
-}
+const shot = (name) => env.shot(name);
 
 const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
 const stock = () => page.locator('.z-form[data-form="TUniFormProcessStock"]');
@@ -50,7 +34,7 @@ async function logIn(email, password) {
 }
 
 test('the demo employee logs in and reaches Maintain Stock on production', async () => {
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   await login().waitFor();
   assert.equal(await login().locator('.z-caption').first().textContent(), 'ZORV Login');
   await shot('login-01-form');
@@ -60,7 +44,7 @@ test('the demo employee logs in and reaches Maintain Stock on production', async
     .some((i) => i.value.trim() === 'Production Database'));
   await shot('login-02-maintain-stock');
   // The name is remembered; the password never is.
-  const cookies = await context.cookies();
+  const cookies = await env.context.cookies();
   assert.equal(cookies.find((c) => c.name === '_loginname')?.value, encodeURIComponent('demo@zorv.example'));
   assert.equal(cookies.find((c) => c.name === '_loginname')?.httpOnly, true);
   assert.equal(cookies.some((c) => c.name === '_pwd'), false);

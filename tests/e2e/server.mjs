@@ -56,3 +56,30 @@ export async function startServer(extraArgs = []) {
 
 export const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
+
+// A server with the demo databases and a headless Chromium on a fresh profile, for one test file.
+// `setup(context)` runs before the first page opens (e.g. to answer outside hosts).
+export async function startDemoBrowser({ setup } = {}) {
+  const { chromium } = await import('playwright-core');
+  const server = await startServer(['--demo']);
+  const profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, viewport: { width: 1400, height: 1000 },
+  });
+  if (setup) await setup(context);
+  const page = context.pages()[0] || await context.newPage();
+  page.setDefaultTimeout(15000);
+  const shots = process.env.ZORV_E2E_SHOTS;
+  return {
+    server, context, page,
+    // A full-page screenshot into ZORV_E2E_SHOTS, when that folder is given.
+    async shot(name) {
+      if (shots) await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
+    },
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+      await server.stop();
+    },
+  };
+}
