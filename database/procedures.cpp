@@ -14,6 +14,7 @@ void registerProcedures() {
     registerSessionProcedures(cat);
     registerCustomerListProcedures(cat);
     registerIntakeProcedures(cat);
+    registerStockListingProcedures(cat);
   });
 }
 

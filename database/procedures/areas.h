@@ -10,5 +10,6 @@ void registerCoreProcedures(data::ProcedureCatalog& cat);
 void registerSessionProcedures(data::ProcedureCatalog& cat);
 void registerCustomerListProcedures(data::ProcedureCatalog& cat);
 void registerIntakeProcedures(data::ProcedureCatalog& cat);
+void registerStockListingProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

@@ -1,0 +1,449 @@
+// The stock register's listing and item finder.
+#include "database/procedures/stock_listing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "database/procedures/areas.h"
+#include "database/procedures/proc_util.h"
+
+namespace db::stock {
+namespace {
+
+// Reads the fragment front to back; every step either consumes what it expects or fails.
+class Reader {
+ public:
+  explicit Reader(std::string_view s) : s_(s) {}
+  bool done() const { return p_ == s_.size(); }
+  bool peek(std::string_view lit) const { return s_.substr(p_).substr(0, lit.size()) == lit; }
+  bool accept(std::string_view lit) {
+    if (!peek(lit)) return false;
+    p_ += lit.size();
+    return true;
+  }
+  // A decimal number (an optional "-" then digits) of at most 18 digits.
+  std::optional<int64_t> number() {
+    size_t q = p_;
+    bool neg = q < s_.size() && s_[q] == '-';
+    if (neg) ++q;
+    size_t start = q;
+    while (q < s_.size() && std::isdigit(static_cast<unsigned char>(s_[q]))) ++q;
+    if (q == start || q - start > 18) return std::nullopt;
+    int64_t v = std::stoll(std::string(s_.substr(start, q - start)));
+    p_ = q;
+    return neg ? -v : v;
+  }
+  // "#" text "#": the text runs to the next "#" (a value holding "#" leaves text that the next
+  // step does not expect, so the whole fragment is refused).
+  std::optional<std::string> quoted() {
+    if (!peek("#")) return std::nullopt;
+    size_t end = s_.find('#', p_ + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string v(s_.substr(p_ + 1, end - p_ - 1));
+    p_ = end + 1;
+    return v;
+  }
+  void skipBlanks() {
+    while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\r' || s_[p_] == '\n' || s_[p_] == '\t')) ++p_;
+  }
+  // An identifier: letters, digits and "_".
+  std::string word() {
+    size_t q = p_;
+    while (q < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[q])) || s_[q] == '_')) ++q;
+    std::string w(s_.substr(p_, q - p_));
+    p_ = q;
+    return w;
+  }
+
+ private:
+  std::string_view s_;
+  size_t p_ = 0;
+};
+
+// "(" [#c#{,#c#}] ")" with every code one of `allowed`.
+std::optional<std::vector<std::string>> codeList(Reader& r, const std::vector<std::string>& allowed, bool blanks) {
+  if (!r.accept("(")) return std::nullopt;
+  std::vector<std::string> out;
+  if (blanks) r.skipBlanks();
+  if (r.accept(")")) return out;
+  for (;;) {
+    if (blanks) r.skipBlanks();
+    auto v = r.quoted();
+    if (!v) return std::nullopt;
+    if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), *v) == allowed.end()) return std::nullopt;
+    out.push_back(std::move(*v));
+    if (blanks) r.skipBlanks();
+    if (r.accept(")")) return out;
+    if (!r.accept(",")) return std::nullopt;
+  }
+}
+
+bool isoDate(const std::string& s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  int m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
+  return m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
+// Days since 1970-01-01 and back (proleptic Gregorian).
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+std::string civilFromDays(int64_t z) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t y = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(y + (m <= 2)), m, d);
+  return buf;
+}
+
+std::string nextDay(const std::string& iso) {
+  return civilFromDays(daysFromCivil(std::stoll(iso.substr(0, 4)), static_cast<unsigned>(std::stoi(iso.substr(5, 2))),
+                                     static_cast<unsigned>(std::stoi(iso.substr(8, 2)))) + 1);
+}
+
+// " and <col> in (select <col> from <table> where <name> = #x# and company_id = N)"; the blank
+// run before the value is as the form writes it.
+std::optional<std::string> lookupCondition(Reader& r, const std::string& col, const std::string& table,
+                                           const std::string& nameCol, std::string_view eq, int64_t company) {
+  if (!r.accept(" and i." + col + " in (select " + col + " from " + table + " where " + nameCol + std::string(eq)))
+    return std::nullopt;
+  auto v = r.quoted();
+  if (!v || !r.accept(" and company_id = ")) return std::nullopt;
+  auto c = r.number();
+  if (!c || *c != company || !r.accept(")")) return std::nullopt;
+  return v;
+}
+
+// The optional location condition of a restricted employee.
+bool location(Reader& r, StockFilter& f) {
+  if (!r.accept(" and sclocation_id2 = ")) return true;
+  auto l = r.number();
+  if (!l) return false;
+  f.location = *l;
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& listingColumns() {
+  static const std::vector<std::string> cols = {
+      "item_name", "item_barcode", "serial_number", "item_id", "category_name", "subcategory_name",
+      "itemtemplate_name", "SoldOn", "SimpleItems", "stkdate", "custname", "jobnumber", "SubLocation",
+      "respperson_name", "Stock_item_Flag", "Origin_Location", "Store_Location", "Item_type", "carbon_footprint",
+      "weight", "uom", "Grade", "r2cosmeticdescription", "R2ProductFunctionality", "R2V3Verbage", "manufacturer",
+      "MMID", "part_number", "scrapdate", "custaddress", "AutomatedTestResults", "ManualTestResults",
+      "ItemDeductions", "n_company", "Deductions", "SoldAmount", "SaleStatus", "itemtemplate_id", "Datawipe",
+      "category_id", "subcategory_id", "sclocation_id", "sclocation_id2", "SoldDate", "tareweight",
+      "tareweightuom", "DataSanitizationStatus"};
+  return cols;
+}
+
+std::string sortColumn(std::string_view requested) {
+  for (const auto& c : listingColumns())
+    if (data::iequals(c, requested)) return c;
+  return "Item_id";
+}
+
+std::optional<StockFilter> parseWhereFragment(std::string_view text) {
+  Reader r(text);
+  StockFilter f;
+  if (!r.accept(" and i.company_id = ")) return std::nullopt;
+  auto company = r.number();
+  if (!company) return std::nullopt;
+  f.company = *company;
+
+  if (r.accept(" and serial_number = ")) {
+    auto v = r.quoted();
+    if (!v) return std::nullopt;
+    f.kind = StockFilter::Kind::Serial;
+    f.serial = *v;
+    if (!location(r, f) || !r.done()) return std::nullopt;
+    return f;
+  }
+  if (r.accept(" and item_barcode = ")) {
+    auto v = r.quoted();
+    if (!v) return std::nullopt;
+    f.kind = StockFilter::Kind::Barcode;
+    f.barcode = *v;
+    if (!location(r, f) || !r.done()) return std::nullopt;
+    return f;
+  }
+  if (r.accept(" and item_barcode in ")) {
+    auto list = codeList(r, {}, true);
+    if (!list) return std::nullopt;
+    f.kind = StockFilter::Kind::BarcodeList;
+    f.barcodes = std::move(*list);
+    if (!location(r, f) || !r.done()) return std::nullopt;
+    return f;
+  }
+
+  static const std::vector<std::string> kStatuses = {"Y", "S", "D", "N"};
+  static const std::vector<std::string> kTypes = {"S", "C", "R", "P", "V", "A"};
+  static const std::vector<std::string> kGrades = {"AA", "A", "B", "C", "D", "E", "U"};
+  if (!r.accept(" and stock_item_flag in ")) return std::nullopt;
+  auto statuses = codeList(r, kStatuses, false);
+  if (!statuses || !r.accept(" and item_type in ")) return std::nullopt;
+  auto types = codeList(r, kTypes, false);
+  if (!types) return std::nullopt;
+  f.statuses = std::move(*statuses);
+  f.types = std::move(*types);
+
+  if (r.peek(" and i.category_id")) {
+    f.category = lookupCondition(r, "category_id", "category", "category_name", " = ", f.company);
+    if (!f.category) return std::nullopt;
+    if (r.peek(" and i.subcategory_id")) {
+      f.subcategory = lookupCondition(r, "subcategory_id", "subcategory", "subcategory_name", " = ", f.company);
+      if (!f.subcategory) return std::nullopt;
+    }
+    if (r.peek(" and i.itemtemplate_id")) {
+      f.itemTemplate = lookupCondition(r, "itemtemplate_id", "itemtemplate", "itemtemplate_name", " =  ", f.company);
+      if (!f.itemTemplate) return std::nullopt;
+    }
+  }
+
+  bool dated = false;
+  for (const char* col : {"stockadded_on", "destroydate", "solddate"}) {
+    const std::string c = col;
+    if (!r.accept(" and " + c + " >= ")) continue;
+    auto from = r.quoted();
+    if (!from || !r.accept(" and " + c + " <= ")) return std::nullopt;
+    auto to = r.quoted();
+    if (!to || !isoDate(*from) || !isoDate(*to)) return std::nullopt;
+    f.dateField = c;
+    f.from = *from;
+    f.to = *to;
+    dated = true;
+    break;
+  }
+  if (!dated) return std::nullopt;
+
+  if (r.accept(" and jobnumber = ")) {
+    f.job = r.number();
+    if (!f.job) return std::nullopt;
+  }
+  if (r.accept(" and grade_abbreviation in ")) {
+    auto g = codeList(r, kGrades, false);
+    if (!g || g->empty()) return std::nullopt;
+    f.grades = std::move(*g);
+  }
+  if (!location(r, f)) return std::nullopt;
+  if (r.accept("and item_id in (select item_id2 from compounditem)")) f.members = StockFilter::Members::InsideOnly;
+  else if (r.accept("and item_id not in (select item_id2 from compounditem)"))
+    f.members = StockFilter::Members::OutsideOnly;
+
+  if (!r.accept(" Order by ")) return std::nullopt;
+  const std::string field = r.word();
+  if (r.accept(" Desc")) f.descending = true;
+  else if (r.accept(" Asc")) f.descending = false;
+  else return std::nullopt;
+  if (!r.done()) return std::nullopt;
+  f.sortField = sortColumn(field);
+  return f;
+}
+
+ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend backend) {
+  const bool pg = backend == data::Backend::PostgreSQL;
+  const std::string deductionList =
+      pg ? "(SELECT string_agg(dd.deduction_description, ', ') FROM item_deductions d "
+           "JOIN deduction_description dd ON dd.deduction_description_id = d.deduction_description_id "
+           "WHERE d.item_id = i.item_id)"
+         : "(SELECT group_concat(dd.deduction_description, ', ') FROM item_deductions d "
+           "JOIN deduction_description dd ON dd.deduction_description_id = d.deduction_description_id "
+           "WHERE d.item_id = i.item_id)";
+  ListingSql out;
+  out.sql =
+      "SELECT i.item_name, i.item_barcode, i.serial_number, i.item_id, c.category_name, s.subcategory_name, "
+      "t.itemtemplate_name, CAST(i.solddate AS VARCHAR(10)) AS SoldOn, "
+      "(SELECT COUNT(*) FROM compounditem ci WHERE ci.item_id = i.item_id) AS SimpleItems, "
+      "CAST(i.stockadded_on AS VARCHAR(10)) AS stkdate, cu.customer_name AS custname, i.jobnumber, "
+      "sl.sublocation_name AS SubLocation, r.respperson_name, "
+      "CASE i.stock_item_flag WHEN 'Y' THEN 'In Stock' WHEN 'S' THEN 'Sold' WHEN 'D' THEN 'Scrapped' "
+      "WHEN 'N' THEN 'Unavailable' ELSE i.stock_item_flag END AS Stock_item_Flag, "
+      "lo.sclocation_name AS Origin_Location, ls.sclocation_name AS Store_Location, "
+      "CASE i.item_type WHEN 'S' THEN 'Simple' WHEN 'C' THEN 'Composite' WHEN 'R' THEN 'Compound' "
+      "WHEN 'P' THEN 'Placeholder' WHEN 'A' THEN 'Assay' WHEN 'V' THEN 'Service' ELSE i.item_type END AS Item_type, "
+      "i.carbon_footprint, i.weight, i.uom, i.grade_abbreviation AS Grade, i.r2cosmeticdescription, "
+      "i.r2productfunctionality AS R2ProductFunctionality, i.r2v3verbage AS R2V3Verbage, i.manufacturer, "
+      "i.mmid AS MMID, i.part_number, CAST(i.destroydate AS VARCHAR(10)) AS scrapdate, "
+      "cu.customer_address AS custaddress, "
+      "CASE WHEN EXISTS (SELECT 1 FROM brevane_testresults b WHERE b.item_id = i.item_id) THEN 'Y' ELSE 'N' END "
+      "AS AutomatedTestResults, "
+      "CASE WHEN EXISTS (SELECT 1 FROM manual_testresults m WHERE m.item_id = i.item_id) THEN 'Y' ELSE 'N' END "
+      "AS ManualTestResults, " +
+      deductionList +
+      " AS ItemDeductions, i.company_id AS n_company, "
+      "CASE WHEN EXISTS (SELECT 1 FROM item_deductions d2 WHERE d2.item_id = i.item_id) THEN 'Y' ELSE 'N' END "
+      "AS Deductions, i.soldamount AS SoldAmount, i.salestatus AS SaleStatus, i.itemtemplate_id, "
+      "i.datawipe AS Datawipe, i.category_id, i.subcategory_id, i.sclocation_id, i.sclocation_id2, "
+      "CAST(i.solddate AS VARCHAR(10)) AS SoldDate, i.tareweight, i.tareweightuom, "
+      "i.datasanitizationstatus AS DataSanitizationStatus "
+      "FROM item i "
+      "LEFT JOIN category c ON c.category_id = i.category_id "
+      "LEFT JOIN subcategory s ON s.subcategory_id = i.subcategory_id "
+      "LEFT JOIN itemtemplate t ON t.itemtemplate_id = i.itemtemplate_id "
+      "LEFT JOIN customer cu ON cu.customer_id = i.customer_id "
+      "LEFT JOIN sc_sublocation sl ON sl.sc_sublocation_id = i.sc_sublocation_id "
+      "LEFT JOIN respperson r ON r.respperson_id = i.respperson_id "
+      "LEFT JOIN sclocation lo ON lo.sclocation_id = i.sclocation_id "
+      "LEFT JOIN sclocation ls ON ls.sclocation_id = i.sclocation_id2 "
+      "WHERE i.deleted <> 'Y' AND i.company_id = :company_id";
+
+  auto& b = out.binds;
+  // Nothing to list: no row can match, and the result still has the columns.
+  const bool empty = !filter || (filter->kind == StockFilter::Kind::Filter &&
+                                 (filter->statuses.empty() || filter->types.empty())) ||
+                     (filter->kind == StockFilter::Kind::BarcodeList && filter->barcodes.empty());
+  if (empty) {
+    b.emplace_back("company_id", data::Value(0LL));
+    out.sql += " AND 1 = 0";
+    return out;
+  }
+  const StockFilter& f = *filter;
+  b.emplace_back("company_id", data::Value(static_cast<long long>(f.company)));
+  auto list = [&](const std::string& col, const std::vector<std::string>& values, const std::string& prefix) {
+    std::string s = " AND " + col + " IN (";
+    for (size_t k = 0; k < values.size(); ++k) {
+      const std::string name = prefix + std::to_string(k);
+      s += (k ? ", :" : ":") + name;
+      b.emplace_back(name, data::Value(values[k]));
+    }
+    out.sql += s + ")";
+  };
+  if (f.location) {
+    out.sql += " AND i.sclocation_id2 = :location";
+    b.emplace_back("location", data::Value(static_cast<long long>(*f.location)));
+  }
+  switch (f.kind) {
+    case StockFilter::Kind::Serial:
+      out.sql += " AND i.serial_number = :serial";
+      b.emplace_back("serial", data::Value(f.serial));
+      return out;
+    case StockFilter::Kind::Barcode:
+      out.sql += " AND i.item_barcode = :barcode";
+      b.emplace_back("barcode", data::Value(f.barcode));
+      return out;
+    case StockFilter::Kind::BarcodeList:
+      list("i.item_barcode", f.barcodes, "bc");
+      return out;
+    case StockFilter::Kind::Filter:
+      break;
+  }
+  list("i.stock_item_flag", f.statuses, "st");
+  list("i.item_type", f.types, "ty");
+  if (f.category) {
+    out.sql += " AND c.category_name = :category_name";
+    b.emplace_back("category_name", data::Value(*f.category));
+    if (f.subcategory) {
+      out.sql += " AND s.subcategory_name = :subcategory_name";
+      b.emplace_back("subcategory_name", data::Value(*f.subcategory));
+    }
+    if (f.itemTemplate) {
+      out.sql += " AND t.itemtemplate_name = :itemtemplate_name";
+      b.emplace_back("itemtemplate_name", data::Value(*f.itemTemplate));
+    }
+  }
+  // The column is a date; the range is taken up to the start of the day after "to", so that the
+  // whole last day counts whatever the stored time of day.
+  out.sql += " AND i." + f.dateField + " >= :date_from AND i." + f.dateField + " < :date_after";
+  b.emplace_back("date_from", data::Value(f.from));
+  b.emplace_back("date_after", data::Value(nextDay(f.to)));
+  if (f.job) {
+    out.sql += " AND i.jobnumber = :jobnumber";
+    b.emplace_back("jobnumber", data::Value(static_cast<long long>(*f.job)));
+  }
+  if (!f.grades.empty()) list("i.grade_abbreviation", f.grades, "gr");
+  if (f.members == StockFilter::Members::InsideOnly)
+    out.sql += " AND i.item_id IN (SELECT item_id2 FROM compounditem WHERE company_id = :company_id)";
+  else if (f.members == StockFilter::Members::OutsideOnly)
+    out.sql += " AND i.item_id NOT IN (SELECT item_id2 FROM compounditem WHERE company_id = :company_id)";
+  const std::string col = sortColumn(f.sortField);
+  const std::string dir = f.descending ? " DESC" : " ASC";
+  out.sql += " ORDER BY " + col + dir;
+  if (!data::iequals(col, "item_id")) out.sql += ", item_id" + dir;
+  return out;
+}
+
+}  // namespace db::stock
+
+namespace db {
+namespace {
+
+// The listing: the filter stored under `guid` by Maintain Stock. A stored company must agree
+// with the fragment's, and an unknown GUID or a fragment that does not parse lists nothing.
+void fetchItemWithConditions(data::ProcContext& ctx) {
+  data::RowSet stored = ctx.conn.select(
+      "SELECT wherecond, company_id FROM unigui_wherecondition WHERE guid = :guid "
+      "ORDER BY unigui_wherecondition_id DESC",
+      {{"guid", ctx.in("guid")}});
+  std::optional<stock::StockFilter> filter;
+  if (!stored.rows.empty()) {
+    filter = stock::parseWhereFragment(stored.rows[0][0].asString());
+    const data::Value& company = stored.rows[0][1];
+    if (filter && !company.isNull() && company.asInt64() != filter->company) filter.reset();
+  }
+  stock::ListingSql q = stock::listingSql(filter, ctx.conn.backend());
+  ctx.setRows(ctx.conn.select(q.sql, q.binds));
+}
+
+// The item finder: items of the company whose serial, name or barcode equals ("E") or contains
+// (anything else) the search text, with the barcode of the compound holding each.
+void fetchItemsLike(data::ProcContext& ctx) {
+  static const std::vector<std::string> kFields = {"Serial_Number", "Item_Name", "Item_Barcode"};
+  std::string field;
+  for (const auto& f : kFields)
+    if (data::iequals(f, ctx.inText("searchfield"))) field = f;
+  const std::string value = ctx.inText("searchvalue");
+  std::string cond;
+  data::Binds binds{{"company_id", ctx.in("company_id")}};
+  if (field.empty() || value.empty()) {
+    cond = "1 = 0";
+  } else if (data::iequals(ctx.inText("searchtype"), "E")) {
+    cond = "i." + field + " = :searchvalue";
+    binds.emplace_back("searchvalue", data::Value(value));
+  } else {
+    // The text is matched literally: LIKE's wildcards in it are escaped.
+    std::string pattern = "%";
+    for (char c : value) {
+      if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
+      pattern.push_back(c);
+    }
+    pattern.push_back('%');
+    cond = "i." + field + " LIKE :pattern ESCAPE '\\'";
+    binds.emplace_back("pattern", data::Value(pattern));
+  }
+  ctx.setRows(ctx.conn.select(
+      "SELECT i.item_name, i.item_barcode, i.serial_number, "
+      "COALESCE((SELECT MIN(p.item_barcode) FROM compounditem ci JOIN item p ON p.item_id = ci.item_id "
+      "WHERE ci.item_id2 = i.item_id), '') AS componditembarcode "
+      "FROM item i WHERE i.company_id = :company_id AND i.deleted <> 'Y' AND " + cond +
+      " ORDER BY i.item_id DESC LIMIT 1000",
+      binds));
+}
+
+}  // namespace
+
+void registerStockListingProcedures(data::ProcedureCatalog& cat) {
+  using namespace proc;
+  add(cat, "UNIGUI_usp_fetch_item_with_conditions", {textIn("guid", 50)}, fetchItemWithConditions);
+  add(cat, "UNIGUI_usp_fetch_items_like",
+      {textIn("searchvalue", 40), textIn("searchfield", 15), textIn("searchtype", 1), intIn("company_id")},
+      fetchItemsLike);
+}
+
+}  // namespace db
