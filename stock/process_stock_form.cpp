@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "customers/customer_form.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "stock/add_stock_form.h"
 
 namespace {
 
@@ -75,8 +77,8 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   setLayout(web::Layout::Column);
 
   // ---- menu
-  Customer1.onClick = notAvailable;
-  AddStock1.onClick = notAvailable;
+  Customer1.onClick = [] { UniFormCustomer().show(); };
+  AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessThroughput1.onClick = notAvailable;
   Blanksweep1.onClick = notAvailable;
   Item1.setVisible(false);

@@ -527,7 +527,7 @@ TEST_F(MaintainStockTest, RolePickerAsksEmployeesWithSeveralRoles) {
   EXPECT_FALSE(f.UniPRole.visible());
   EXPECT_EQ(ts->mainModule<TUniMainModule>().UserRecord.loginRole, f.UniQueryRole.field("Roles_id").asInteger());
   EXPECT_TRUE(f.Customer1.enabled());
-  ts->click(f.Customer1);
+  ts->click(f.RunChecklist1);
   EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
 }
 

@@ -1,0 +1,143 @@
+// Maintain Stock in a real browser: the demo employee logs in, filters the register, sorts by a
+// column title, pages, ticks rows and searches a barcode.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startDemoBrowser } from './server.mjs';
+
+let env;
+let page;
+
+before(async () => {
+  env = await startDemoBrowser();
+  page = env.page;
+});
+
+after(async () => {
+  await env?.close();
+});
+
+const shot = (name) => env.shot(name);
+const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
+const stock = () => page.locator('.z-form[data-form="TUniFormProcessStock"]');
+const grid = () => stock().locator('.z-grid-wrap').first();
+const title = async () => (await grid().locator('.z-grid-title').textContent()).trim();
+const total = async () => Number((await title()).match(/Total Records Returned = (\d+)/)[1]);
+const refresh = () => stock().getByRole('button', { name: 'Refresh Grid' }).first();
+const checkbox = (caption) => stock().locator('label', { hasText: new RegExp(`^${caption}$`) }).locator('input[type=checkbox]').first();
+const byPlaceholder = (text) => stock().locator(`input[placeholder="${text}"]`);
+// The column of a header title, counted among the rendered cells of a row.
+async function columnTexts(caption) {
+  const headers = await grid().locator('thead th').allTextContents();
+  const idx = headers.findIndex((h) => h.trim() === caption);
+  return grid().locator(`tbody tr td:nth-child(${idx + 1})`).allTextContents();
+}
+async function waitForTitleChange(before) {
+  await page.waitForFunction(
+    (b) => document.querySelector('.z-form[data-form="TUniFormProcessStock"] .z-grid-title')?.textContent.trim() !== b,
+    before);
+}
+
+test('the demo employee lands on the stock register with the default filter', async () => {
+  await page.goto(env.server.url);
+  await login().waitFor();
+  const inputs = login().locator('input:not([type=checkbox])');
+  await inputs.nth(0).fill('demo@zorv.example');
+  await inputs.nth(1).fill('Demo-1234');
+  await login().getByRole('button', { name: 'Login', exact: true }).click();
+  await stock().waitFor();
+  await grid().locator('.z-grid-title').waitFor();
+  assert.match(await title(), /^Total Records Returned = \d+ {3}Current record # is \d+$/);
+  assert.ok(await total() > 0);
+  assert.match(await stock().locator('.z-caption').first().textContent(), /^Process Stock\. Logged in as Dana Demo/);
+  await shot('stock-01-default');
+});
+
+test('widening the dates and unticking Unavailable filters the rows', async () => {
+  const from = stock().locator('input[type=date]').first();
+  await from.fill('2000-01-01');
+  let before = await title();
+  await refresh().click();
+  await waitForTitleChange(before);
+  const wide = await total();
+  assert.ok(wide > 50, `wide ${wide}`);
+  before = await title();
+  await checkbox('Unavailable').uncheck();
+  await refresh().click();
+  await waitForTitleChange(before);
+  assert.ok(await total() < wide);
+  const statuses = new Set((await columnTexts('Status')).map((s) => s.trim()));
+  assert.deepEqual([...statuses], ['In Stock']);
+  await shot('stock-02-in-stock-only');
+});
+
+// Polls until the Barcode column of the page is in the wanted order.
+async function barcodesSorted(desc) {
+  for (let i = 0; i < 50; ++i) {
+    const codes = (await columnTexts('Barcode')).map((t) => t.trim());
+    const want = [...codes].sort();
+    if (desc) want.reverse();
+    if (codes.length > 1 && codes.join() === want.join()) return true;
+    await page.waitForTimeout(100);
+  }
+  return false;
+}
+
+test('a title click sorts by that column, a second click reverses it', async () => {
+  await grid().locator('thead th', { hasText: /^Barcode$/ }).click();
+  assert.ok(await barcodesSorted(false));
+  await grid().locator('thead th', { hasText: /^Barcode$/ }).click();
+  assert.ok(await barcodesSorted(true));
+  await shot('stock-03-sorted-desc');
+});
+
+test('the pager moves to the next page of the same listing', async () => {
+  const first = (await columnTexts('Barcode'))[0];
+  await grid().locator('.z-pager button').nth(2).click();
+  await grid().locator('.z-pager span', { hasText: /^Page 2 of/ }).waitFor();
+  const second = (await columnTexts('Barcode'))[0];
+  assert.notEqual(second, first);
+  await shot('stock-04-page-2');
+  await grid().locator('.z-pager button').nth(0).click();
+  await grid().locator('.z-pager span', { hasText: /^Page 1 of/ }).waitFor();
+});
+
+test('ticking rows and Select First update the selection count', async () => {
+  await grid().locator('tbody tr').nth(0).locator('input.z-tick').check();
+  await grid().locator('tbody tr').nth(2).locator('input.z-tick').check();
+  await page.waitForFunction(() => [...document.querySelectorAll(
+    '.z-form[data-form="TUniFormProcessStock"] input[type=number]')].some((i) => i.value === '2'));
+  // The value is set without focusing the box: entering it empties it through an answer of the
+  // server that replaces the element, and the page does not keep the focus across that yet.
+  await byPlaceholder('# Rows').evaluate((el) => { el.value = '7'; });
+  await stock().getByRole('button', { name: 'Select First' }).click();
+  await page.waitForFunction(() => [...document.querySelectorAll(
+    '.z-form[data-form="TUniFormProcessStock"] input[type=number]')].some((i) => i.value === '7'));
+  await page.waitForFunction(() => document.querySelectorAll(
+    '.z-form[data-form="TUniFormProcessStock"] tbody input.z-tick:checked').length === 7);
+  assert.equal(await grid().locator('tbody tr').nth(7).locator('input.z-tick').isChecked(), false);
+  await shot('stock-05-selected');
+});
+
+test('a barcode search lists that one item', async () => {
+  const before = await title();
+  await byPlaceholder('Search Barcode').fill('DM000012');
+  await refresh().click();
+  await waitForTitleChange(before);
+  assert.equal(await total(), 1);
+  assert.deepEqual((await columnTexts('Barcode')).map((s) => s.trim()), ['DM000012']);
+  assert.equal(await byPlaceholder('Search Barcode').inputValue(), '');
+  await shot('stock-06-barcode');
+});
+
+test('a hostile search text lists nothing and the register is intact', async () => {
+  let before = await title();
+  await byPlaceholder('Search Barcode').fill("x' OR '1'='1'; DROP TABLE item; --#");
+  await refresh().click();
+  await waitForTitleChange(before);
+  assert.equal(await total(), 0);
+  before = await title();
+  await byPlaceholder('Search Barcode').fill('DM000013');
+  await refresh().click();
+  await waitForTitleChange(before);
+  assert.equal(await total(), 1);
+});
