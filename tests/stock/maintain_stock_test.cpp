@@ -15,6 +15,7 @@
 #include "session/main_module.h"
 #include "stock/process_stock_form.h"
 #include "tests/support/deployment_db.h"
+#include "tests/support/server_databases.h"
 #include "tests/support/test_session.h"
 
 namespace {
@@ -24,15 +25,6 @@ namespace demo = db::demo;
 
 class MaintainStockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = serverSettings();
-    ServerSettings s = saved_;
-    s.productionDb = db_.uri();
-    s.sandboxDb = db_.uri();
-    setServerSettings(s);
-  }
-  void TearDown() override { setServerSettings(saved_); }
-
   // A session logged in as `email`; Maintain Stock is showing with its first listing.
   std::unique_ptr<TestSession> loggedIn(const std::string& email = demo::kAdminEmail) {
     auto ts = std::make_unique<TestSession>(TestSession::with<TUniMainModule, TBrindlework>());
@@ -74,7 +66,7 @@ class MaintainStockTest : public ::testing::Test {
   }
 
   testsupport::TestDatabase db_ = testsupport::deploymentDatabase();
-  ServerSettings saved_;
+  testsupport::ServerDatabases databases_{db_.uri()};
 };
 
 std::string q(const std::string& s) { return "'" + s + "'"; }
