@@ -106,9 +106,10 @@ test('ticking rows and Select First update the selection count', async () => {
   await grid().locator('tbody tr').nth(2).locator('input.z-tick').check();
   await page.waitForFunction(() => [...document.querySelectorAll(
     '.z-form[data-form="TUniFormProcessStock"] input[type=number]')].some((i) => i.value === '2'));
-  // The value is set without focusing the box: entering it empties it through an answer of the
-  // server that replaces the element, and the page does not keep the focus across that yet.
-  await byPlaceholder('# Rows').evaluate((el) => { el.value = '7'; });
+  // Entering the box empties it through the server's answer; the focus stays in the box.
+  await byPlaceholder('# Rows').click();
+  await page.waitForFunction(() => document.activeElement?.placeholder === '# Rows' && document.activeElement.value === '');
+  await page.keyboard.type('7');
   await stock().getByRole('button', { name: 'Select First' }).click();
   await page.waitForFunction(() => [...document.querySelectorAll(
     '.z-form[data-form="TUniFormProcessStock"] input[type=number]')].some((i) => i.value === '7'));

@@ -13,6 +13,8 @@
   var dialogOpen = false;
   var busy = 0;
   var buttonMask = false;
+  var swapping = 0;             // > 0 while re-rendered controls replace the old ones
+  var focusBeforeSwap = null;
 
   zorv.el = function (id) { return document.getElementById(id); };
 
@@ -300,10 +302,12 @@
   });
 
   document.addEventListener('focusin', function (e) {
+    if (swapping) return;
     var el = controlOf(e.target);
     if (el && wants(el, 'enter')) send(el.id, 'enter');
   });
   document.addEventListener('focusout', function (e) {
+    if (swapping) return;
     var el = controlOf(e.target);
     if (el && wants(el, 'exit') && !el.contains(e.relatedTarget)) send(el.id, 'exit');
   });
@@ -353,6 +357,45 @@
   }
 
   // ------------------------------------------------------------ answers and pushes
+  // A re-rendered control replaces the old element, which would take the keyboard focus with it:
+  // remember where the focus was and put it back, without reporting that as the user leaving and
+  // entering the control (a handler that changes its own control on enter would loop otherwise).
+  function focusState() {
+    var a = document.activeElement;
+    var el = controlOf(a);
+    if (!el || !el.id || !a.matches('input,select,textarea')) return null;
+    var st = { id: el.id, idx: Array.from(el.querySelectorAll('input,select,textarea')).indexOf(a) };
+    try { st.start = a.selectionStart; st.end = a.selectionEnd; } catch (x) { /* no caret */ }
+    return st;
+  }
+  function restoreFocus(st) {
+    if (!st) return;
+    var a = document.activeElement;
+    if (a && a !== document.body && document.contains(a)) return;   // the focus is somewhere: leave it
+    var el = document.getElementById(st.id);
+    var input = el && el.querySelectorAll('input,select,textarea')[st.idx];
+    if (!input || input.disabled || input.offsetParent === null) return;
+    input.focus({ preventScroll: true });
+    try {
+      if (st.start != null) {
+        var n = input.value.length;
+        input.setSelectionRange(Math.min(st.start, n), Math.min(st.end, n));
+      }
+    } catch (x) { /* no caret */ }
+  }
+  function beginSwap() {
+    if (!swapping++) focusBeforeSwap = focusState();
+  }
+  function endSwap() {
+    if (swapping && !--swapping) {
+      restoreFocus(focusBeforeSwap);
+      focusBeforeSwap = null;
+    }
+  }
+  document.addEventListener('htmx:beforeOnLoad', beginSwap);
+  document.addEventListener('htmx:afterOnLoad', endSwap);
+  document.addEventListener('htmx:onLoadError', function () { swapping = 0; focusBeforeSwap = null; });
+
   document.addEventListener('htmx:beforeRequest', function () {
     busy++;
     document.body.classList.add('z-busy');
@@ -384,13 +427,18 @@
   function applyPush(html) {
     var t = document.createElement('template');
     t.innerHTML = html;
-    Array.from(t.content.children).forEach(function (n) {
-      var old = n.id && document.getElementById(n.id);
-      if (!old) return;
-      n.removeAttribute('hx-swap-oob');
-      old.replaceWith(n);
-      htmx.process(n);
-    });
+    beginSwap();
+    try {
+      Array.from(t.content.children).forEach(function (n) {
+        var old = n.id && document.getElementById(n.id);
+        if (!old) return;
+        n.removeAttribute('hx-swap-oob');
+        old.replaceWith(n);
+        htmx.process(n);
+      });
+    } finally {
+      endSwap();
+    }
   }
 
   function connectPush(token) {
