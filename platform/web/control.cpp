@@ -92,6 +92,11 @@ void Control::sendToBack() {
 
 std::string Control::jsName() const { return "zorv.el('" + id_ + "')"; }
 
+bool Control::listensFor(std::string_view type) const {
+  std::string ev = " " + wantedEvents() + " ";
+  return ev.find(" " + std::string(type) + " ") != std::string::npos;
+}
+
 std::string Control::wantedEvents() const {
   std::string ev;
   auto add = [&ev](const char* e) {

@@ -84,6 +84,8 @@ class Control {
 
   // A script expression for this control's element, for scripts the program sends.
   std::string jsName() const;
+  // Whether the browser reports events of this type for the control (it has a handler for them).
+  bool listensFor(std::string_view type) const;
 
   // Handlers; a control tells the browser only about the events it has handlers for.
   std::function<void()> onClick, onDblClick, onEnter, onExit;

@@ -355,6 +355,15 @@ void ComboBox::applyPosted(const std::vector<std::string>& values) {
   }
 }
 
+std::string withChangeForCloseUp(std::string ev, bool hasOnChange, bool hasOnCloseUp) {
+  if (hasOnCloseUp && !hasOnChange) ev += ev.empty() ? "change" : " change";
+  return ev;
+}
+
+std::string ComboBox::wantedEvents() const {
+  return withChangeForCloseUp(InputControl::wantedEvents(), static_cast<bool>(onChange), static_cast<bool>(onCloseUp));
+}
+
 void ComboBox::dispatch(const Event& ev) {
   if (ev.type == "change") {
     fire(onChange);

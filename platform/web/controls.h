@@ -166,11 +166,17 @@ class ComboBox : public InputControl {
   void applyPosted(const std::vector<std::string>& values) override;
   void dispatch(const Event& ev) override;
 
+ protected:
+  std::string wantedEvents() const override;
+
  private:
   std::vector<std::string> items_;
   int index_ = -1;
   std::string typed_, emptyText_;
 };
+
+// The events a list control wants: a close-up handler needs the change the browser reports.
+std::string withChangeForCloseUp(std::string ev, bool hasOnChange, bool hasOnCloseUp);
 
 // Several items ticked; text() joins them with the separator in item order.
 class CheckComboBox : public InputControl {

@@ -222,6 +222,10 @@ void DBLookupComboBox::applyPosted(const std::vector<std::string>& values) {
   key_ = v;
 }
 
+std::string DBLookupComboBox::wantedEvents() const {
+  return withChangeForCloseUp(InputControl::wantedEvents(), static_cast<bool>(onChange), static_cast<bool>(onCloseUp));
+}
+
 void DBLookupComboBox::dispatch(const Event& ev) {
   if (ev.type == "change") {
     fire(onChange);

@@ -130,6 +130,9 @@ class DBLookupComboBox : public InputControl {
   void dispatch(const Event& ev) override;
   void unbind() override;
 
+ protected:
+  std::string wantedEvents() const override;
+
  private:
   data::Dataset* list() const { return listSource_ ? listSource_->dataset : nullptr; }
   void watchList();

@@ -106,7 +106,7 @@ static void postValue(TestSession& ts, web::InputControl& c, std::vector<std::st
   http::Params fields;
   for (auto& v : values) fields.emplace(c.id(), v);
   fields.emplace("_c", c.id());
-  fields.emplace("_e", c.onChange ? "change" : "");
+  fields.emplace("_e", c.listensFor("change") ? "change" : "");
   ts.post(std::move(fields));
 }
 

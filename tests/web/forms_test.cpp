@@ -117,6 +117,24 @@ TEST(Controls, ChangeHandlersRunOnTypingOnly) {
   EXPECT_EQ(f.searches, 1);
 }
 
+// A list with only a close-up handler must still ask the browser for its change, or the choice
+// would never reach the server.
+TEST(Controls, CloseUpHandlersHearTheBrowsersChoice) {
+  auto ts = newSession();
+  auto& f = ts.form<TTestMain>();
+  auto wanted = [&] {
+    std::string html = TestSession::html(f.UniCBFilterBy);
+    auto at = html.find("data-ev=\"");
+    return at == std::string::npos ? std::string() : html.substr(at + 9, html.find('"', at + 9) - at - 9);
+  };
+  EXPECT_EQ(wanted().find("change"), std::string::npos);
+  int closeUps = 0;
+  f.UniCBFilterBy.onCloseUp = [&] { ++closeUps; };
+  EXPECT_NE(wanted().find("change"), std::string::npos);
+  ts.choose(f.UniCBFilterBy, "Open");
+  EXPECT_EQ(closeUps, 1);
+}
+
 TEST(Controls, UnreachableControlsIgnoreForgedEvents) {
   auto ts = newSession();
   auto& f = ts.form<TTestMain>();
