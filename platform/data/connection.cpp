@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/data/dataset.h"
+#include "platform/data/row_store.h"
 #include "platform/data/sql_text.h"
 
 namespace data {
@@ -104,8 +105,10 @@ class ConnectionImpl {
   virtual void open(const std::string& uri) = 0;
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
-  // Runs one translated statement; columns stay empty when it returns no rows.
-  virtual RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds) = 0;
+  // Runs one translated statement; columns stay empty when it returns no rows. With `cells`, the
+  // values are appended there row after row instead of going into the result's rows.
+  virtual RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
+                     std::vector<Value>* cells) = 0;
   virtual void script(std::string_view sql) = 0;
 
   const Translated& translated(std::string_view sql, Backend backend) {
@@ -147,13 +150,15 @@ class SqliteImpl final : public ConnectionImpl {
   void close() override {
     for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
     stmts_.clear();
+    rowHint_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
   }
 
   bool isOpen() const override { return db_ != nullptr; }
 
-  RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds) override {
+  RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
+             std::vector<Value>* cells) override {
     sqlite3_stmt* st = statement(sql);
     struct Reset {
       sqlite3_stmt* s;
@@ -187,28 +192,46 @@ class SqliteImpl final : public ConnectionImpl {
         rs.columns.push_back(columnFromDecl(n ? n : "", sqlite3_column_decltype(st, c)));
       }
     }
+    std::vector<FieldType> types(static_cast<size_t>(ncol));
+    std::vector<char> floats(static_cast<size_t>(ncol)), dates(static_cast<size_t>(ncol));
+    for (size_t c = 0; c < types.size(); ++c) {
+      types[c] = rs.columns[c].type;
+      floats[c] = isFloatType(types[c]);
+      dates[c] = isDateTimeType(types[c]);
+    }
+    const size_t first = cells ? cells->size() : 0;
+    if (cells && ncol > 0)
+      if (auto hint = rowHint_.find(st); hint != rowHint_.end())
+        cells->reserve(first + hint->second * static_cast<size_t>(ncol));
+    size_t nrow = 0;
     for (;;) {
       int rc = sqlite3_step(st);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) fail();
-      std::vector<Value>& row = rs.rows.emplace_back();
-      row.reserve(static_cast<size_t>(ncol));
+      ++nrow;
+      std::vector<Value>& row = cells ? *cells : rs.rows.emplace_back();
+      if (!cells) row.reserve(static_cast<size_t>(ncol));
       for (int c = 0; c < ncol; ++c) {
-        const FieldType t = rs.columns[static_cast<size_t>(c)].type;
+        const FieldType t = types[static_cast<size_t>(c)];
         switch (sqlite3_column_type(st, c)) {
           case SQLITE_INTEGER: {
             int64_t v = sqlite3_column_int64(st, c);
             if (t == FieldType::Boolean) row.emplace_back(v != 0);
-            else if (isFloatType(t)) row.emplace_back(static_cast<double>(v));
+            else if (floats[static_cast<size_t>(c)]) row.emplace_back(static_cast<double>(v));
             else row.emplace_back(static_cast<long long>(v));
             break;
           }
           case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, c)); break;
           case SQLITE_TEXT: {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            std::string s(p, static_cast<size_t>(sqlite3_column_bytes(st, c)));
-            if (isDateTimeType(t)) normaliseDateTime(s, t);
-            row.emplace_back(std::move(s));
+            const size_t len = static_cast<size_t>(sqlite3_column_bytes(st, c));
+            if (dates[static_cast<size_t>(c)]) {
+              std::string s(p, len);
+              normaliseDateTime(s, t);
+              row.emplace_back(std::move(s));
+            } else {
+              row.emplace_back(std::string_view(p, len));
+            }
             break;
           }
           case SQLITE_BLOB: {
@@ -221,13 +244,14 @@ class SqliteImpl final : public ConnectionImpl {
       }
     }
     if (ncol == 0) rs.rowsAffected = sqlite3_changes64(db_);
+    else if (cells) rowHint_[st] = nrow;
     // Expression columns have no declared type: take the storage class of their first value.
     for (size_t c = 0; c < rs.columns.size(); ++c) {
       Column& col = rs.columns[c];
       if (col.type != FieldType::Unknown) continue;
       col.type = FieldType::String;
-      for (const auto& row : rs.rows) {
-        const Value& v = row[c];
+      for (size_t r = 0; r < nrow; ++r) {
+        const Value& v = cells ? (*cells)[first + r * static_cast<size_t>(ncol) + c] : rs.rows[r][c];
         if (v.isNull()) continue;
         col.type = v.holdsInt() ? FieldType::LargeInt
                  : v.holdsFloat() ? FieldType::Float
@@ -243,6 +267,10 @@ class SqliteImpl final : public ConnectionImpl {
  private:
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> stmts_;
+  // Rows each statement returned last time. SQLite cannot tell the count before stepping, and
+  // growing one block of 100,000 rows by doubling costs more than the rows themselves; a listing
+  // run again mostly returns about as many rows as before.
+  std::unordered_map<sqlite3_stmt*, size_t> rowHint_;
 
   [[noreturn]] void fail() { throw DatabaseError(sqlite3_errmsg(db_)); }
 
@@ -271,6 +299,7 @@ class SqliteImpl final : public ConnectionImpl {
     if (stmts_.size() > 500) {
       for (auto& [s, old] : stmts_) sqlite3_finalize(old);
       stmts_.clear();
+      rowHint_.clear();
     }
     stmts_.emplace(sql, st);
     return st;
@@ -310,7 +339,8 @@ class PgImpl final : public ConnectionImpl {
 
   bool isOpen() const override { return pg_ != nullptr; }
 
-  RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds) override {
+  RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
+             std::vector<Value>* cells) override {
     ensureAlive();
     std::vector<std::string> texts(names.size());
     std::vector<const char*> values(names.size(), nullptr);
@@ -333,7 +363,7 @@ class PgImpl final : public ConnectionImpl {
       return rs;
     }
     if (status != PGRES_TUPLES_OK) fail(res);
-    return read(res);
+    return read(res, cells);
   }
 
   void script(std::string_view sql) override {
@@ -424,16 +454,17 @@ class PgImpl final : public ConnectionImpl {
     return 0;
   }
 
-  RowSet read(PGresult* res) {
+  RowSet read(PGresult* res, std::vector<Value>* cells) {
     RowSet rs;
     const int ncol = PQnfields(res), nrow = PQntuples(res);
     std::vector<Kind> kinds(static_cast<size_t>(ncol));
     rs.columns.reserve(static_cast<size_t>(ncol));
     for (int c = 0; c < ncol; ++c) rs.columns.push_back(columnOf(res, c, kinds[static_cast<size_t>(c)]));
-    rs.rows.resize(static_cast<size_t>(nrow));
+    if (cells) cells->reserve(cells->size() + static_cast<size_t>(nrow) * static_cast<size_t>(ncol));
+    else rs.rows.resize(static_cast<size_t>(nrow));
     for (int r = 0; r < nrow; ++r) {
-      std::vector<Value>& row = rs.rows[static_cast<size_t>(r)];
-      row.reserve(static_cast<size_t>(ncol));
+      std::vector<Value>& row = cells ? *cells : rs.rows[static_cast<size_t>(r)];
+      if (!cells) row.reserve(static_cast<size_t>(ncol));
       for (int c = 0; c < ncol; ++c) {
         if (PQgetisnull(res, r, c)) {
           row.emplace_back();
@@ -463,7 +494,7 @@ class PgImpl final : public ConnectionImpl {
             row.emplace_back(std::strtod(digits.c_str(), nullptr));
             break;
           }
-          case Kind::Text: row.emplace_back(std::string(p, len)); break;
+          case Kind::Text: row.emplace_back(std::string_view(p, len)); break;
           case Kind::DateTime: {
             std::string s(p, len);
             normaliseDateTime(s, rs.columns[static_cast<size_t>(c)].type);
@@ -558,7 +589,14 @@ RowSet Connection::select(std::string_view sql, const Binds& binds) {
   connect();
   std::lock_guard lock(impl_->mu);
   const Translated& t = impl_->translated(sql, backend());
-  return impl_->run(t.sql, t.params, binds);
+  return impl_->run(t.sql, t.params, binds, nullptr);
+}
+
+RowSet selectInto(Connection& conn, std::string_view sql, const Binds& binds, std::vector<Value>& cells) {
+  conn.connect();
+  std::lock_guard lock(conn.impl_->mu);
+  const Translated& t = conn.impl_->translated(sql, conn.backend());
+  return conn.impl_->run(t.sql, t.params, binds, &cells);
 }
 
 int64_t Connection::execute(std::string_view sql, const Binds& binds) {
@@ -573,7 +611,7 @@ int64_t Connection::insert(std::string_view sql, const Binds& binds, std::string
   while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back()))))
     text.pop_back();
   text += " RETURNING " + sqltext::quoteIdent(idColumn);
-  RowSet rs = impl_->run(text, t.params, binds);
+  RowSet rs = impl_->run(text, t.params, binds, nullptr);
   if (rs.rows.empty() || rs.rows[0].empty()) throw DatabaseError("The insert returned no row");
   return rs.rows[0][0].asInt64();
 }

@@ -36,6 +36,9 @@ struct RowSet {
 using Binds = std::vector<std::pair<std::string, Value>>;
 
 class ConnectionImpl;
+class Connection;
+// Internal to platform/data (declared in row_store.h): a select whose values land in one block.
+RowSet selectInto(Connection& conn, std::string_view sql, const Binds& binds, std::vector<Value>& cells);
 
 class Connection {
  public:
@@ -80,6 +83,7 @@ class Connection {
   std::string translate(std::string_view sql) const;
 
  private:
+  friend RowSet selectInto(Connection&, std::string_view, const Binds&, std::vector<Value>&);
   std::string uri_;
   std::unique_ptr<ConnectionImpl> impl_;
   std::vector<Dataset*> datasets_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/data/procedures.h"
@@ -174,7 +175,10 @@ struct Dataset::Impl {
   std::vector<Value> buffer;    // record being edited or inserted
   int insertPos = 0;
   Bookmark nextId = 1;
-  std::optional<std::vector<Row>> original;   // rows before the first pending cached update
+  std::unique_ptr<RowStore> original;   // rows before the first pending cached update
+  // A Query's fetch leaves the values of its result here, in one block, for load() to take.
+  std::vector<Value> fetchedCells;
+  bool cellsFetched = false;
 
   std::vector<std::pair<int, std::function<void(DataChange)>>> observers;
   int nextObserver = 1;
@@ -189,18 +193,12 @@ struct Dataset::Impl {
   std::vector<bool> sortDesc;
 
   // ---- rows
-  Row* current() {
-    if (pos < 0 || pos >= static_cast<int>(view.size())) return nullptr;
-    return &store->at(view[static_cast<size_t>(pos)]);
-  }
-  Bookmark currentId() {
-    Row* r = current();
-    return r ? r->id : -1;
-  }
+  bool hasCurrent() const { return pos >= 0 && pos < static_cast<int>(view.size()); }
+  size_t currentAt() const { return view[static_cast<size_t>(pos)]; }
+  Bookmark currentId() { return hasCurrent() ? store->id(currentAt()) : -1; }
   const Value& value(int i) {
     if (self.state_ == DatasetState::Edit || self.state_ == DatasetState::Insert) return buffer[static_cast<size_t>(i)];
-    Row* r = current();
-    return r ? r->values[static_cast<size_t>(i)] : kNull;
+    return hasCurrent() ? store->row(currentAt())[i] : kNull;
   }
 
   int fieldIndex(std::string_view name) const {
@@ -228,7 +226,7 @@ struct Dataset::Impl {
     return keys;
   }
 
-  std::string keyText(const std::vector<Value>& values, const std::vector<int>& keys) {
+  std::string keyText(const Value* values, const std::vector<int>& keys) {
     std::string k;
     for (int i : keys) {
       k += values[static_cast<size_t>(i)].asString();
@@ -237,13 +235,13 @@ struct Dataset::Impl {
     return k;
   }
 
-  bool passesFilter(const Row& r) {
+  bool passesFilter(const Value* r) {
     if (!inMemoryFilter || !linkValues) return true;
     for (size_t i = 0; i < detailFields.size(); ++i) {
       int c = fieldIndex(detailFields[i]);
       if (c < 0) return false;
       const Value& mv = (*linkValues)[i];
-      if (mv.isNull() || !equalValues(r.values[static_cast<size_t>(c)], mv, true)) return false;
+      if (mv.isNull() || !equalValues(r[c], mv, true)) return false;
     }
     return true;
   }
@@ -251,11 +249,11 @@ struct Dataset::Impl {
   void sortView() {
     if (sortCols.empty()) return;
     std::stable_sort(view.begin(), view.end(), [&](uint32_t a, uint32_t b) {
-      const Row& x = store->at(a);
-      const Row& y = store->at(b);
+      const Value* x = store->row(a);
+      const Value* y = store->row(b);
       for (size_t k = 0; k < sortCols.size(); ++k) {
-        size_t c = static_cast<size_t>(sortCols[k]);
-        int cmp = compareValues(x.values[c], y.values[c]);
+        const int c = sortCols[k];
+        int cmp = compareValues(x[c], y[c]);
         if (cmp != 0) return sortDesc[k] ? cmp > 0 : cmp < 0;
       }
       return false;
@@ -265,16 +263,14 @@ struct Dataset::Impl {
   void rebuildView() {
     view.clear();
     view.reserve(store->size());
-    for (size_t i = 0; i < store->size(); ++i) {
-      const Row& r = store->at(i);
-      if (!r.deleted && passesFilter(r)) view.push_back(static_cast<uint32_t>(i));
-    }
+    for (size_t i = 0; i < store->size(); ++i)
+      if (!store->deleted(i) && passesFilter(store->row(i))) view.push_back(static_cast<uint32_t>(i));
     sortView();
   }
 
   int viewPosOf(Bookmark id) {
     for (size_t i = 0; i < view.size(); ++i)
-      if (store->at(view[i]).id == id) return static_cast<int>(i);
+      if (store->id(view[i]) == id) return static_cast<int>(i);
     return -1;
   }
 
@@ -319,19 +315,33 @@ struct Dataset::Impl {
         fields.push_back(std::make_unique<Field>(self, static_cast<int>(i), rs.columns[i]));
     }
     columns = std::move(rs.columns);
-    std::vector<Row> rows(rs.rows.size());
+    const size_t width = columns.size();
+    std::vector<Value> cells;
+    if (cellsFetched) {
+      cells = std::move(fetchedCells);
+      cellsFetched = false;
+    } else {
+      cells.reserve(rs.rows.size() * width);
+      for (auto& r : rs.rows) {
+        r.resize(width);
+        cells.insert(cells.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+      }
+    }
+    fetchedCells = {};
+    // The block may have been sized for a larger earlier run of the same statement.
+    if (cells.capacity() > 2 * cells.size() + 1024) cells.shrink_to_fit();
+    const size_t count = width ? cells.size() / width : rs.rows.size();
+    std::vector<Bookmark> ids(count);
     std::vector<int> keys = keep ? keyColumns() : std::vector<int>{};
-    for (size_t i = 0; i < rs.rows.size(); ++i) {
-      rows[i].values = std::move(rs.rows[i]);
-      if (rows[i].values.size() != columns.size()) rows[i].values.resize(columns.size());
+    for (size_t i = 0; i < count; ++i) {
       Bookmark id = -1;
       if (keep) {
-        auto it = keep->find(keyText(rows[i].values, keys));
+        auto it = keep->find(keyText(cells.data() + i * width, keys));
         if (it != keep->end()) id = it->second;
       }
-      rows[i].id = id >= 0 ? id : nextId++;
+      ids[i] = id >= 0 ? id : nextId++;
     }
-    store->replaceAll(std::move(rows));
+    store->reset(width, std::move(cells), std::move(ids));
     original.reset();
     if (!self.indexFieldNames_.empty()) resolveSort();
     rebuildView();
@@ -420,7 +430,7 @@ struct Dataset::Impl {
 
   // ---- cached updates
   void snapshot() {
-    if (!original) original = store->copyAll();
+    if (!original) original = store->clone();
   }
 };
 
@@ -462,6 +472,7 @@ void Dataset::open() {
     im.setLinkParams(*im.linkValues);
   }
   if (beforeOpen) beforeOpen(*this);
+  im.cellsFetched = false;
   RowSet rs = fetch();
   if (master_ && !im.bindsParams()) {
     im.inMemoryFilter = master_->active();
@@ -475,7 +486,7 @@ void Dataset::close() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
   if (beforeClose) beforeClose(*this);
   state_ = DatasetState::Inactive;
-  impl_->store->replaceAll({});
+  impl_->store->reset(0, {}, {});
   impl_->view.clear();
   impl_->original.reset();
   impl_->toFirst();
@@ -491,12 +502,11 @@ void Dataset::refresh() {
   im.checkBrowse();
   const std::vector<int> keys = im.keyColumns();
   std::unordered_map<std::string, Bookmark> keep;
-  for (size_t i = 0; i < im.store->size(); ++i) {
-    const Row& r = im.store->at(i);
-    if (!r.deleted) keep.emplace(im.keyText(r.values, keys), r.id);
-  }
+  for (size_t i = 0; i < im.store->size(); ++i)
+    if (!im.store->deleted(i)) keep.emplace(im.keyText(im.store->row(i), keys), im.store->id(i));
   const Bookmark before = im.currentId();
   const int oldPos = im.pos;
+  im.cellsFetched = false;
   RowSet rs = fetch();
   im.load(std::move(rs), &keep);
   int p = im.viewPosOf(before);
@@ -599,10 +609,10 @@ bool Dataset::locate(std::string_view fieldNames, const std::vector<Value>& valu
   if (cols.size() != values.size()) throw DatabaseError("Locate needs one value per field");
   im.checkBrowse();
   for (size_t r = 0; r < im.view.size(); ++r) {
-    const Row& row = im.store->at(im.view[r]);
+    const Value* row = im.store->row(im.view[r]);
     bool match = true;
     for (size_t k = 0; match && k < cols.size(); ++k) {
-      const Value& have = row.values[static_cast<size_t>(cols[k])];
+      const Value& have = row[cols[k]];
       const Value& want = values[k];
       if (opt.partialKey && !want.isNull() && !have.isNull()) {
         std::string h = have.asString(), w = want.asString();
@@ -634,13 +644,13 @@ const Value& Dataset::rowValue(int recNo, int fieldIndex) const {
   // The row being edited shows its edit buffer, as the current record does.
   if (recNo - 1 == im.pos && (state_ == DatasetState::Edit || state_ == DatasetState::Insert))
     return im.buffer[static_cast<size_t>(fieldIndex)];
-  return im.store->at(im.view[static_cast<size_t>(recNo - 1)]).values[static_cast<size_t>(fieldIndex)];
+  return im.store->row(im.view[static_cast<size_t>(recNo - 1)])[fieldIndex];
 }
 
 Bookmark Dataset::rowBookmark(int recNo) const {
   auto& im = *impl_;
   if (!active() || recNo < 1 || recNo > static_cast<int>(im.view.size())) return -1;
-  return im.store->at(im.view[static_cast<size_t>(recNo - 1)]).id;
+  return im.store->id(im.view[static_cast<size_t>(recNo - 1)]);
 }
 
 bool Dataset::bookmarkValid(Bookmark b) const { return active() && b >= 0 && impl_->viewPosOf(b) >= 0; }
@@ -660,9 +670,8 @@ void Dataset::edit() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) return;
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
   if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
-  Row* r = impl_->current();
-  if (!r) throw DatabaseError("Cannot perform this operation on an empty dataset");
-  impl_->buffer = r->values;
+  if (!impl_->hasCurrent()) throw DatabaseError("Cannot perform this operation on an empty dataset");
+  impl_->buffer = impl_->store->copyRow(impl_->currentAt());
   state_ = DatasetState::Edit;
   notify(DataChange::StateChanged);
 }
@@ -692,21 +701,21 @@ void Dataset::post() {
   Impl& im = *impl_;
   std::vector<Value> after = im.buffer;
   if (state_ == DatasetState::Edit) {
-    Row* r = im.current();
+    const size_t at = im.currentAt();
     if (cachedUpdates) {
       im.snapshot();
-    } else if (auto row = writeRow(im.columns, &r->values, &after)) {
-      after = std::move(*row);
+    } else {
+      const std::vector<Value> before = im.store->copyRow(at);
+      if (auto row = writeRow(im.columns, &before, &after)) after = std::move(*row);
     }
-    r->values = std::move(after);
+    im.store->assign(at, std::move(after));
   } else {
     if (cachedUpdates) {
       im.snapshot();
     } else if (auto row = writeRow(im.columns, nullptr, &after)) {
       after = std::move(*row);
     }
-    Row row{im.nextId++, std::move(after), false};
-    size_t at = im.store->add(std::move(row));
+    size_t at = im.store->add(im.nextId++, std::move(after));
     im.pos = std::min(im.insertPos, static_cast<int>(im.view.size()));
     im.view.insert(im.view.begin() + im.pos, static_cast<uint32_t>(at));
     im.bof = im.eof = false;
@@ -733,12 +742,16 @@ void Dataset::del() {
     return;
   }
   if (state_ == DatasetState::Edit) cancel();
-  Row* r = im.current();
-  if (!r) throw DatabaseError("Cannot perform this operation on an empty dataset");
+  if (!im.hasCurrent()) throw DatabaseError("Cannot perform this operation on an empty dataset");
   if (beforeDelete) beforeDelete(*this);
-  if (cachedUpdates) im.snapshot();
-  else writeRow(im.columns, &r->values, nullptr);
-  r->deleted = true;
+  const size_t at = im.currentAt();
+  if (cachedUpdates) {
+    im.snapshot();
+  } else {
+    const std::vector<Value> before = im.store->copyRow(at);
+    writeRow(im.columns, &before, nullptr);
+  }
+  im.store->markDeleted(at);
   im.view.erase(im.view.begin() + im.pos);
   if (im.view.empty()) {
     im.toFirst();
@@ -750,31 +763,37 @@ void Dataset::del() {
   if (!im.view.empty() && afterScroll) afterScroll(*this);
 }
 
-bool Dataset::updatesPending() const { return impl_->original.has_value(); }
+bool Dataset::updatesPending() const { return impl_->original != nullptr; }
 
 void Dataset::applyUpdates() {
   Impl& im = *impl_;
   im.checkBrowse();
   if (!im.original) return;
-  std::unordered_map<Bookmark, const Row*> before;
-  for (const Row& r : *im.original)
-    if (!r.deleted) before.emplace(r.id, &r);
+  RowStore& old = *im.original;
+  RowStore& now = *im.store;
+  std::unordered_map<Bookmark, size_t> before;
+  for (size_t i = 0; i < old.size(); ++i)
+    if (!old.deleted(i)) before.emplace(old.id(i), i);
   std::optional<Transaction> tx;
   if (conn_) tx.emplace(*conn_);
   // Deletes first, so that a key freed by a delete can be used again by an insert.
-  for (size_t i = 0; i < im.store->size(); ++i) {
-    Row& r = im.store->at(i);
-    auto it = before.find(r.id);
-    if (r.deleted && it != before.end()) writeRow(im.columns, &it->second->values, nullptr);
+  for (size_t i = 0; i < now.size(); ++i) {
+    auto it = before.find(now.id(i));
+    if (now.deleted(i) && it != before.end()) {
+      const std::vector<Value> gone = old.copyRow(it->second);
+      writeRow(im.columns, &gone, nullptr);
+    }
   }
-  for (size_t i = 0; i < im.store->size(); ++i) {
-    Row& r = im.store->at(i);
-    if (r.deleted) continue;
-    auto it = before.find(r.id);
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now.deleted(i)) continue;
+    auto it = before.find(now.id(i));
+    const std::vector<Value> values = now.copyRow(i);
     if (it == before.end()) {
-      if (auto row = writeRow(im.columns, nullptr, &r.values)) r.values = std::move(*row);
-    } else if (!(it->second->values == r.values)) {
-      if (auto row = writeRow(im.columns, &it->second->values, &r.values)) r.values = std::move(*row);
+      if (auto row = writeRow(im.columns, nullptr, &values)) now.assign(i, std::move(*row));
+    } else {
+      const std::vector<Value> was = old.copyRow(it->second);
+      if (was == values) continue;
+      if (auto row = writeRow(im.columns, &was, &values)) now.assign(i, std::move(*row));
     }
   }
   if (tx) tx->commit();
@@ -787,8 +806,7 @@ void Dataset::cancelUpdates() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
   if (!im.original) return;
   const Bookmark cur = im.currentId();
-  im.store->replaceAll(std::move(*im.original));
-  im.original.reset();
+  im.store = std::move(im.original);
   im.rebuildView();
   int p = im.viewPosOf(cur);
   if (p < 0) im.toFirst();
@@ -1043,7 +1061,11 @@ RowSet Query::fetch() {
     std::optional<RowSet> rows = runCall(conn, ct, params_);
     return rows ? std::move(*rows) : RowSet{};
   }
-  return conn.select(sql_, bindsOf(params_));
+  Impl& im = impl();
+  im.fetchedCells.clear();
+  RowSet rs = selectInto(conn, sql_, bindsOf(params_), im.fetchedCells);
+  im.cellsFetched = true;
+  return rs;
 }
 
 void Query::execute() {
