@@ -202,9 +202,12 @@ struct Dataset::Impl {
   }
 
   int fieldIndex(std::string_view name) const {
-    // Forms look fields up by name on every row: an exact match first, then ignoring case.
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (fields[i]->name() == name) return static_cast<int>(i);
+    // Forms look fields up by name on every row: an exact match first, then ignoring case. Length
+    // and first letter settle almost every mismatch without a full comparison.
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const std::string& n = fields[i]->name();
+      if (n.size() == name.size() && (n.empty() || n[0] == name[0]) && n == name) return static_cast<int>(i);
+    }
     for (size_t i = 0; i < fields.size(); ++i)
       if (iequals(fields[i]->name(), name)) return static_cast<int>(i);
     return -1;
