@@ -746,8 +746,8 @@ void Dataset::del() {
   }
   if (state_ == DatasetState::Edit) cancel();
   if (!im.hasCurrent()) throw DatabaseError("Cannot perform this operation on an empty dataset");
-  if (beforeDelete) beforeDelete(*this);
   const size_t at = im.currentAt();
+  if (beforeDelete) beforeDelete(*this);
   if (cachedUpdates) {
     im.snapshot();
   } else {
