@@ -25,7 +25,6 @@ std::optional<long long> wholeNumber(const std::string& s) {
   return v;
 }
 
-void notAvailable() { web::showMessage(kFormNotAvailable); }
 
 }  // namespace
 
@@ -327,7 +326,7 @@ void TUniFormCustomer::AddCustomerClick() {
   TUniMainModule& mm = UniMainModule();
   mm.UpdateCustEdit(false);
   mm.UpdateCustAdd(true);
-  notAvailable();
+  ShowFormNotAvailable();
 }
 
 void TUniFormCustomer::EditCustomerClick() {
@@ -336,7 +335,7 @@ void TUniFormCustomer::EditCustomerClick() {
     CustomerID = mm.UniTableCustomer.field("CUSTOMER_ID").asInteger();
   mm.UpdateCustEdit(true);
   mm.UpdateCustAdd(false);
-  notAvailable();
+  ShowFormNotAvailable();
 }
 
 void TUniFormCustomer::MapCustomersClick() {
@@ -351,8 +350,8 @@ void TUniFormCustomer::UniBMapPickupsClick() {
                                         {"tdt", UniDTPTo.text()}}));
 }
 
-void TUniFormCustomer::MyCallsClick() { notAvailable(); }
+void TUniFormCustomer::MyCallsClick() { ShowFormNotAvailable(); }
 
-void TUniFormCustomer::BroadcastEmailClick() { notAvailable(); }
+void TUniFormCustomer::BroadcastEmailClick() { ShowFormNotAvailable(); }
 
-void TUniFormCustomer::ShowBlanksweepClick() { notAvailable(); }
+void TUniFormCustomer::ShowBlanksweepClick() { ShowFormNotAvailable(); }

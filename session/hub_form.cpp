@@ -1,35 +1,14 @@
 #include "session/hub_form.h"
 
-#include <cstdio>
 
 #include "customers/customer_form.h"
+#include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
 #include "stock/process_stock_form.h"
 
-namespace {
-
-// "YYYY-MM-DD" one calendar month earlier; the day is clamped to the shorter month.
-std::string monthBefore(const std::string& iso) {
-  int y = 0, m = 0, d = 0;
-  if (std::sscanf(iso.c_str(), "%d-%d-%d", &y, &m, &d) != 3) return iso;
-  if (--m == 0) {
-    m = 12;
-    --y;
-  }
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  const int last = days[m - 1] + (m == 2 && leap ? 1 : 0);
-  if (d > last) d = last;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  return buf;
-}
-
-void notAvailable() { web::showMessage(kFormNotAvailable); }
-
-}  // namespace
+void ShowFormNotAvailable() { web::showMessage(kFormNotAvailable); }
 
 TBrindlework& Brindlework() { return web::formOf<TBrindlework>(); }
 
@@ -69,18 +48,18 @@ TBrindlework::TBrindlework(web::Session& s)
   Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessStock1.onClick = [] { UniFormProcessStock().show(); };
-  hroughput1.onClick = notAvailable;
-  Blanksweep1.onClick = notAvailable;
-  Item1.onClick = notAvailable;
+  hroughput1.onClick = ShowFormNotAvailable;
+  Blanksweep1.onClick = ShowFormNotAvailable;
+  Item1.onClick = ShowFormNotAvailable;
   Login1.onClick = [this] { Login1Click(); };
-  ImportData.onClick = notAvailable;
-  CO2Dashboard1.onClick = notAvailable;
-  CustomReports1.onClick = notAvailable;
-  ManageFavourites1.onClick = notAvailable;
-  Accounts1.onClick = notAvailable;
+  ImportData.onClick = ShowFormNotAvailable;
+  CO2Dashboard1.onClick = ShowFormNotAvailable;
+  CustomReports1.onClick = ShowFormNotAvailable;
+  ManageFavourites1.onClick = ShowFormNotAvailable;
+  Accounts1.onClick = ShowFormNotAvailable;
   for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1, &CindermintWallet1, &IncidentReporting2,
                      &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA, &Routes1})
-    item->onClick = notAvailable;
+    item->onClick = ShowFormNotAvailable;
 
   onCreate = [this] { UniFormCreate(); };
   onBeforeShow = [this] { UniFormBeforeShow(); };
@@ -119,7 +98,7 @@ void TBrindlework::routeStartUp() {
   } else if (form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
              form == "UniFormBlanksweep" || form == "MainActivity" ||
              form == "FormWallet") {
-    notAvailable();
+    ShowFormNotAvailable();
   }
 }
 

@@ -79,3 +79,4 @@ TBrindlework& Brindlework();
 
 // Shown by menu items and start-up routes whose form is not part of this build yet.
 inline constexpr const char* kFormNotAvailable = "This form is not available yet";
+void ShowFormNotAvailable();

@@ -49,7 +49,6 @@ int keyOf(const web::DBLookupComboBox& c) {
   return n ? static_cast<int>(*n) : 0;
 }
 
-void notAvailable() { web::showMessage(kFormNotAvailable); }
 
 }  // namespace
 
@@ -234,7 +233,7 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
   UniDBLCBSubCat.onChange = [this] { UniDBLCBSubCatCloseUp(); };
   UniDBLCBTemplate.onChange = [this] { UniDBLCBTemplateCloseUp(); };
   UniDBLCBLabel.onChange = [this] { UniDBLCBLabelCloseUp(); };
-  UniLTemplate.onClick = notAvailable;   // the Template Viewer
+  UniLTemplate.onClick = ShowFormNotAvailable;   // the Template Viewer
   UniEItemCount.onChange = [this] { UniEItemCountChange(); };
   UniBddMultiple.onClick = [this] { UniBddMultipleClick(); };
   UniBAddCompound.onClick = [this] { UniBAddCompoundClick(); };
@@ -243,8 +242,8 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
   UniDBGTare.onDblClick = [this] { UniDBGTareDblClick(); };
   UniBCloseTare.onClick = [this] { UniPTare.hide(); };
   UniLPieceCount.onDblClick = [this] { UniEPieceCount.setEnabled(true); };
-  UniBAddTests.onClick = notAvailable;
-  UniBDeductions.onClick = notAvailable;
+  UniBAddTests.onClick = ShowFormNotAvailable;
+  UniBDeductions.onClick = ShowFormNotAvailable;
   // A job picked from the customer's open jobs is the job the intake books against.
   UniDBLCBJobNo.onChange = [this] { UniJobNo.setText(UniDBLCBJobNo.keyValue()); };
   UniBEditStock.onClick = [this] { UniBEditStockClick(); };
@@ -493,7 +492,7 @@ void TUniFormAddStock::UniEItemCountChange() {
 
 void TUniFormAddStock::UniBddMultipleClick() {
   Brindlework().SerialsType = "AddStock";
-  notAvailable();   // Add Serials
+  ShowFormNotAvailable();   // Add Serials
 }
 
 void TUniFormAddStock::UniBAddCompoundClick() {

@@ -1,10 +1,9 @@
 #include "stock/process_stock_form.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 #include "customers/customer_form.h"
+#include "session/dates.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
@@ -12,31 +11,6 @@
 namespace {
 
 using data::FieldType;
-
-void notAvailable() { web::showMessage(kFormNotAvailable); }
-
-// Today and the same day one calendar month earlier (the day clamped to that month's length).
-std::pair<std::string, std::string> lastMonth() {
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  char to[16], from[48];
-  std::strftime(to, sizeof to, "%Y-%m-%d", &t);
-  int y = t.tm_year + 1900, m = t.tm_mon;   // m: the earlier month, 1-based
-  if (m == 0) {
-    m = 12;
-    --y;
-  }
-  std::tm probe{};
-  probe.tm_year = y - 1900;
-  probe.tm_mon = m;   // day 0 of the following month: the last day of month m
-  probe.tm_mday = 0;
-  probe.tm_hour = 12;
-  std::mktime(&probe);
-  const int d = std::min(t.tm_mday, probe.tm_mday);
-  std::snprintf(from, sizeof from, "%04d-%02d-%02d", y, m, d);
-  return {from, to};
-}
 
 int toIntOrZero(const std::string& s) {
   try {
@@ -79,17 +53,17 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   // ---- menu
   Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };
-  ProcessThroughput1.onClick = notAvailable;
-  Blanksweep1.onClick = notAvailable;
+  ProcessThroughput1.onClick = ShowFormNotAvailable;
+  Blanksweep1.onClick = ShowFormNotAvailable;
   Item1.setVisible(false);
   Item1.setEnabled(false);
   Settings1.setVisible(false);
-  Settings1.onClick = notAvailable;
+  Settings1.onClick = ShowFormNotAvailable;
   ImportData.setVisible(false);
-  ImportData.onClick = notAvailable;
-  ShowVault1.onClick = notAvailable;
-  CO2Dashboard1.onClick = notAvailable;
-  RunChecklist1.onClick = notAvailable;
+  ImportData.onClick = ShowFormNotAvailable;
+  ShowVault1.onClick = ShowFormNotAvailable;
+  CO2Dashboard1.onClick = ShowFormNotAvailable;
+  RunChecklist1.onClick = ShowFormNotAvailable;
 
   // ---- filter panel
   UniPanelTop.setLayout(web::Layout::Flow);
@@ -285,9 +259,8 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
 TUniFormProcessStock::~TUniFormProcessStock() { unbindAll(); }
 
 void TUniFormProcessStock::UniFormCreate() {
-  auto [from, to] = lastMonth();
-  UniDTPAddedFrom.setValue(from);
-  UniDTPAddedTo.setValue(to);
+  UniDTPAddedTo.setNow();
+  UniDTPAddedFrom.setValue(monthBefore(UniDTPAddedTo.date()));
 }
 
 void TUniFormProcessStock::SetCaption() {
@@ -544,7 +517,7 @@ void TUniFormProcessStock::UniBMultipleBarcodesClick() {
   // down so that the next refresh is not an empty list search.
   if (!SerialsList) SerialsList = std::make_unique<std::vector<std::string>>();
   Brindlework().SerialsType = "ProcessStock";
-  notAvailable();
+  ShowFormNotAvailable();
 }
 
 void TUniFormProcessStock::UniBGoClick() {
@@ -567,7 +540,7 @@ void TUniFormProcessStock::UniBGoClick() {
 void TUniFormProcessStock::UniDBGFinderDblClick() {
   if (!UniSPFindItem.active() || UniSPFindItem.isEmpty()) return;
   if (!UniSPFindItem.field("componditembarcode").asString().empty()) {
-    notAvailable();   // Compounded Items
+    ShowFormNotAvailable();   // Compounded Items
     return;
   }
   UniESearch.setText(UniSPFindItem.field("item_barcode").asString());
