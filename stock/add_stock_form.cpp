@@ -17,11 +17,7 @@ namespace {
 constexpr int kEmployeeAsTargetCompany = 38;
 const web::Color kCompoundChosen = web::rgb(0, 128, 0);
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
+std::string trim(const std::string& s) { return std::string(data::trimmed(s)); }
 
 // The whole text as a finite number; nothing when it is not one.
 std::optional<double> toNumber(const std::string& text) {

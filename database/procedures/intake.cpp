@@ -23,12 +23,7 @@ using data::Value;
 // More than this in one call is a typing slip (an extra digit), not a delivery.
 constexpr int64_t kMaxItemsPerIntake = 1000;
 
-std::string trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
+std::string trimmed(const std::string& s) { return std::string(data::trimmed(s)); }
 
 // A number parameter that is finite and not negative; null counts as 0.
 double requireAmount(data::ProcContext& ctx, const char* name, const char* what) {

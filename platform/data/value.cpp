@@ -50,11 +50,15 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+}  // namespace
+
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
   return s;
 }
+
+namespace {
 
 [[noreturn]] void notA(const std::string& text, const char* what) {
   throw ConversionError("'" + text + "' is not a valid " + what + " value");

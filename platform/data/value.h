@@ -81,6 +81,8 @@ class Value {
 // Case-insensitive ASCII helpers used for field, parameter and procedure names.
 bool iequals(std::string_view a, std::string_view b);
 std::string lower(std::string_view s);
+// Without leading and trailing blanks (space, tab, CR, LF).
+std::string_view trimmed(std::string_view s);
 
 // Shortest text that reads back as the same double ("2.5", "3", "0.1").
 std::string formatFloat(double d);
