@@ -139,7 +139,7 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
   UniESearchCustomer.setEmptyText("Search customer");
   UniJobNo.setFieldLabel("Job #");
   UniDBLCBJobNo.setFieldLabel("Job #");
-  UniDBLCBJobNo.setListSource(&UniDSJobNos, "jobnumber", "jobnumber");
+  UniDBLCBJobNo.setListSource(&UniDSJobNos, "vehicleschedule_id", "vehicleschedule_id");
   UniDBLCBJobNo.setVisible(false);
   UniDBLCBPONum.setFieldLabel("Select PO #");
   UniDBLCBPONum.setListSource(&UniMainModule().UniDSPurchaseOrders, "PO Request ID", "PO Number");
@@ -427,7 +427,7 @@ void TUniFormAddStock::GetTemplateValues() {
   UniMainModule().UpdateTemplateID(Template);
   TemplateType = UniQGetTemplateValues.field("Category_type").asString();
   BCLayoutID = UniQGetTemplateValues.field("bclayout_id").asInteger();
-  SellOrScrap = UniQGetTemplateValues.field("default_activity").asString();
+  SellOrScrap = UniQGetTemplateValues.field("defaultactivity").asString();
   SetNewItemValues();
 }
 

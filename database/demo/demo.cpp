@@ -26,7 +26,7 @@ struct Template {
   int id, category, subcategory;
   const char* name;
   const char* type;       // category_type
-  const char* activity;   // default_activity
+  const char* activity;   // defaultactivity
   const char* manufacturer;
   double weight;
   double carbon;
@@ -140,7 +140,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
     templates.push_back({t.id, 1, t.category, t.subcategory, t.name, t.type, t.activity, t.manufacturer,
                          "PN-" + std::to_string(1000 + t.id), t.weight, "LBS", 10.0 * t.id, t.carbon});
   templates.push_back({16, 2, 7, 14, "Latitude 5420 Laptop", "S", "R", "Dellmont", "PN-1001", 3.5, "LBS", 10.0, 210.0});
-  insertAll(conn, "itemtemplate", {"itemtemplate_id", "company_id", "category_id", "subcategory_id", "itemtemplate_name", "category_type", "default_activity", "manufacturer", "part_number", "weight", "uom", "target_value", "carbon_footprint"}, templates);
+  insertAll(conn, "itemtemplate", {"itemtemplate_id", "company_id", "category_id", "subcategory_id", "itemtemplate_name", "category_type", "defaultactivity", "manufacturer", "part_number", "weight", "uom", "target_value", "carbon_footprint"}, templates);
   insertAll(conn, "salesuom", {"company_id", "uom_name"}, {{1, "LBS"}, {1, "KG"}, {1, "EA"}, {2, "LBS"}});
   insertAll(conn, "deduction_description", {"deduction_description_id", "company_id", "category_id", "subcategory_id", "deduction_description"},
             {{1, 1, 1, 1, "Cracked screen"}, {2, 1, 1, 1, "Missing battery"}, {3, 1, 1, 1, "Keyboard damage"},
@@ -153,7 +153,8 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   const char* custNames[] = {"Acme Health Systems", "Brightline Bank", "City of Riverton", "Delta Schools District",
                              "Evergreen Labs", "FastHaul Logistics", "Granite Insurance", "Harbor Hotels"};
   Rows customers, notes, jobs, flows, recycle, equipment;
-  int jobNo = 1001, scheduleId = 1;
+  // The job number is the event's id: company 1's jobs are 1001 onwards, company 2's job 5001.
+  int jobNo = 1001;
   struct Job { int customer, jobnumber; };
   std::vector<Job> allJobs;
   for (int c = 0; c < 8; ++c) {
@@ -165,13 +166,13 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
     notes.push_back({1, id, "Prefers Tuesday pickups.", demo::kAdminId});
     if (c % 2 == 0) notes.push_back({1, id, "Certificate of destruction required for every job.", demo::kTwoRolesId});
     if (carrier) continue;
-    for (int j = 0; j < 3; ++j, ++jobNo, ++scheduleId) {
+    for (int j = 0; j < 3; ++j, ++jobNo) {
       int daysAgo = 5 + (c * 3 + j) * 11;
-      jobs.push_back({scheduleId, 1, id, jobNo, 1 + j % 4, 1 + j % 2, 6, 1, demo::kAdminId, isoDate(daysAgo),
+      jobs.push_back({jobNo, 1, id, 1 + j % 4, 1 + j % 2, 6, 1, demo::kAdminId, isoDate(daysAgo),
                       "09:00", "Job " + std::to_string(jobNo) + ": " + std::to_string(10 + j * 5) + " pallets",
                       j == 0 ? "C" : "O", j == 2 ? "N" : "Y"});
       const char* stages[] = {"Receiving", "Sorting", "Data Wipe", "Testing", "Grading", "Shipping"};
-      flows.push_back({1, jobNo, id, scheduleId, isoDate(daysAgo), stages[(c + j) % 6], "Tier " + std::to_string(1 + j),
+      flows.push_back({1, jobNo, id, isoDate(daysAgo), stages[(c + j) % 6], "Tier " + std::to_string(1 + j),
                        j == 1 ? "Urgent" : "Normal", j == 0 ? "Closed" : "Open", j == 0 ? "Sent" : "",
                        j == 0 ? "Yes" : "No", "No", j == 0 ? "Yes" : "No", "", j == 0 ? "Y" : "N", demo::kAdminId});
       allJobs.push_back({id, jobNo});
@@ -182,15 +183,15 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   }
   // Company 2: one customer and one job.
   customers.push_back({9, 2, "Other Tenant Customer", "1 Far Rd", "Tulsa", "OK", "74101", "918-555-0111", "c@other.example", "Oli", "N"});
-  jobs.push_back({scheduleId, 2, 9, 5001, 1, 3, Value(), 3, demo::kOtherAdminId, isoDate(3), "10:00", "Other tenant job", "O", "Y"});
-  flows.push_back({2, 5001, 9, scheduleId, isoDate(3), "Receiving", "Tier 1", "Normal", "Open", "", "No", "No", "No", "", "N", demo::kOtherAdminId});
+  jobs.push_back({5001, 2, 9, 1, 3, Value(), 3, demo::kOtherAdminId, isoDate(3), "10:00", "Other tenant job", "O", "Y"});
+  flows.push_back({2, 5001, 9, isoDate(3), "Receiving", "Tier 1", "Normal", "Open", "", "No", "No", "No", "", "N", demo::kOtherAdminId});
   insertAll(conn, "customer", {"customer_id", "company_id", "customer_name", "customer_address", "customer_city", "customer_state", "customer_zip", "customer_phone", "customer_email", "contact_name", "carrier"}, customers);
   loadDemoCustomerDetails(conn);
   insertAll(conn, "notes", {"company_id", "customer_id", "note", "respperson_id"}, notes);
   insertAll(conn, "vehicle", {"vehicle_id", "company_id", "vehicle_name", "licence_plate"},
             {{1, 1, "Box Truck 1", "TX-1001"}, {2, 1, "Sprinter Van", "TX-1002"}, {3, 2, "Flatbed", "OK-2001"}});
-  insertAll(conn, "vehicleschedule", {"vehicleschedule_id", "company_id", "customer_id", "jobnumber", "events_pickup_type_id", "vehicle_id", "carrier_id", "sclocation_id", "respperson_id", "scheduled_date", "scheduled_time", "vehicleschedule_notes", "status", "received"}, jobs);
-  insertAll(conn, "process_flow", {"company_id", "jobnumber", "customer_id", "vehicleschedule_id", "date_in", "sortprocess", "sorttier", "priority", "status", "datacert", "senttoitroom", "dismantle", "readytobill", "jobnotes", "closed", "respperson_id"}, flows);
+  insertAll(conn, "vehicleschedule", {"vehicleschedule_id", "company_id", "customer_id", "events_pickup_type_id", "vehicle_id", "carrier_id", "sclocation_id", "respperson_id", "scheduled_date", "scheduled_time", "vehicleschedule_notes", "status", "received"}, jobs);
+  insertAll(conn, "process_flow", {"company_id", "jobnumber", "customer_id", "date_in", "sortprocess", "sorttier", "priority", "status", "datacert", "senttoitroom", "dismantle", "readytobill", "jobnotes", "closed", "respperson_id"}, flows);
   insertAll(conn, "recyclelist", {"company_id", "customer_id", "category_id", "subcategory_id", "itemtemplate_id", "imagefile", "downstream_processor"}, recycle);
   insertAll(conn, "equipment", {"company_id", "customer_id", "equipment_name", "equipment_type", "serial_number", "quantity", "notes"}, equipment);
 

@@ -218,7 +218,7 @@ void fetchEvents(data::ProcContext& ctx) {
       "vs.sorttype, vs.scheduled_time AS pickup_time, vs.vehicleschedule_resources, cr.customer_name AS \"Carrier\", "
       "r.respperson_name AS vehicleschedule_createdby, vs.privatenotes, vs.data_cert_needed, "
       "CASE WHEN vs.status = 'C' THEN 'Closed' ELSE 'Open' END AS vehicleschedule_closedby, "
-      "'View' AS \"Pickup Form\", vs.vehicleschedule_notes, vs.jobnumber, vs.customer_id "
+      "'View' AS \"Pickup Form\", vs.vehicleschedule_notes, vs.customer_id "
       "FROM vehicleschedule vs "
       "JOIN customer cu ON cu.customer_id = vs.customer_id AND cu.company_id = vs.company_id "
       "LEFT JOIN vehicle v ON v.vehicle_id = vs.vehicle_id AND v.company_id = vs.company_id "
@@ -230,26 +230,23 @@ void fetchEvents(data::ProcContext& ctx) {
       orderByClause(order, ctx.inText("Orderby"), ctx.inText("AscDesc"))));
 }
 
-// Copies an event (vehicleschedule_id not 0) or starts a new one for the customer; the new event
-// gets the company's next job number and is open and not yet received.
+// Copies an event (vehicleschedule_id not 0) or starts a new one for the customer; the new event's
+// id is its job number, and it is open and not yet received.
 void cloneEvent(data::ProcContext& ctx) {
   const Value resp = ctx.in("respperson_id");
   const Value company(static_cast<long long>(companyOfEmployee(ctx.conn, resp)));
   const Value source = optionalId(ctx, "vehicleschedule_id");
-  const int64_t jobNumber =
-      ctx.conn.select("SELECT COALESCE(MAX(jobnumber), 0) + 1 FROM vehicleschedule WHERE company_id = :company",
-                      {{"company", company}}).rows[0][0].asInt64();
-  const data::Binds common = {{"company", company}, {"resp", resp}, {"job", Value(static_cast<long long>(jobNumber))}};
+  const data::Binds common = {{"company", company}, {"resp", resp}};
   int64_t newId = 0;
   if (!source.isNull()) {
     requireOwned(ctx.conn, "Event", "vehicleschedule", "vehicleschedule_id", source, company);
     data::Binds binds = common;
     binds.emplace_back("source", source);
     newId = ctx.conn.insert(
-        "INSERT INTO vehicleschedule (company_id, customer_id, jobnumber, events_pickup_type_id, vehicle_id, "
+        "INSERT INTO vehicleschedule (company_id, customer_id, events_pickup_type_id, vehicle_id, "
         "carrier_id, sclocation_id, respperson_id, scheduled_date, scheduled_time, vehicleschedule_notes, sorttype, "
         "vehicleschedule_resources, privatenotes, data_cert_needed, status, received) "
-        "SELECT company_id, customer_id, :job, events_pickup_type_id, vehicle_id, carrier_id, sclocation_id, :resp, "
+        "SELECT company_id, customer_id, events_pickup_type_id, vehicle_id, carrier_id, sclocation_id, :resp, "
         "scheduled_date, scheduled_time, vehicleschedule_notes, sorttype, vehicleschedule_resources, privatenotes, "
         "data_cert_needed, 'O', 'N' FROM vehicleschedule WHERE vehicleschedule_id = :source AND company_id = :company",
         binds, "vehicleschedule_id");
@@ -265,8 +262,8 @@ void cloneEvent(data::ProcContext& ctx) {
     binds.emplace_back("location", ctx.conn.select("SELECT location FROM respperson WHERE respperson_id = :resp",
                                                    {{"resp", resp}}).rows.at(0).at(0));
     newId = ctx.conn.insert(
-        "INSERT INTO vehicleschedule (company_id, customer_id, jobnumber, sclocation_id, respperson_id, "
-        "scheduled_date, status, received) VALUES (:company, :customer, :job, :location, :resp, CURRENT_DATE, 'O', 'N')",
+        "INSERT INTO vehicleschedule (company_id, customer_id, sclocation_id, respperson_id, "
+        "scheduled_date, status, received) VALUES (:company, :customer, :location, :resp, CURRENT_DATE, 'O', 'N')",
         binds, "vehicleschedule_id");
   }
   ctx.setOut("newevent_id", Value(static_cast<long long>(newId)));

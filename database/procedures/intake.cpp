@@ -128,7 +128,7 @@ Intake checkedIntake(data::ProcContext& ctx) {
   if (in.job.isNull()) in.job = optionalId(ctx, "pickupid");
   if (!in.job.isNull()) {
     if (in.job.asInt64() < 0) throw DatabaseError("A job number cannot be negative.");
-    auto r = ctx.conn.select("SELECT customer_id FROM vehicleschedule WHERE company_id = :c AND jobnumber = :j",
+    auto r = ctx.conn.select("SELECT customer_id FROM vehicleschedule WHERE company_id = :c AND vehicleschedule_id = :j",
                              {{"c", in.company}, {"j", in.job}});
     if (r.rows.empty()) throw DatabaseError("Job " + in.job.asString() + " is not a job of this company.");
     // Items booked against a job without a customer chosen belong to the job's customer.
@@ -276,10 +276,10 @@ void registerIntakeProcedures(data::ProcedureCatalog& cat) {
 
   // Open jobs of a customer; the tenant is the customer's own.
   addListing(cat, "UNIGUI_usp_fetch_open_jobnos", {intIn("customer_id")},
-             "SELECT v.vehicleschedule_id, v.jobnumber, v.scheduled_date "
+             "SELECT v.vehicleschedule_id, v.scheduled_date "
              "FROM vehicleschedule v JOIN customer c ON c.customer_id = v.customer_id AND c.company_id = v.company_id "
-             "WHERE v.customer_id = :customer_id AND v.status = 'O' AND v.jobnumber IS NOT NULL "
-             "ORDER BY v.jobnumber DESC");
+             "WHERE v.customer_id = :customer_id AND v.status = 'O' "
+             "ORDER BY v.vehicleschedule_id DESC");
 
   add(cat, "UNIGUI_usp_fetch_cat_subcat_template",
       {intIn("roles_id"), intIn("company_id"), textIn("inputvalue", 100), textIn("sortby", 50), textIn("ascdesc", 1)},

@@ -35,7 +35,7 @@ void fetchProcessFlow(data::ProcContext& ctx) {
       "pf.readytobill AS \"Ready to Bill?\", pf.jobnotes AS \"Job Notes\" "
       "FROM process_flow pf "
       "LEFT JOIN customer c ON c.customer_id = pf.customer_id AND c.company_id = pf.company_id "
-      "LEFT JOIN vehicleschedule vs ON vs.vehicleschedule_id = pf.vehicleschedule_id AND vs.company_id = pf.company_id "
+      "LEFT JOIN vehicleschedule vs ON vs.vehicleschedule_id = pf.jobnumber AND vs.company_id = pf.company_id "
       "WHERE pf.company_id = :company_id";
   data::Binds extra;
   // "Clear Filter" is the filter box's entry for all stages.

@@ -44,13 +44,12 @@ CREATE TABLE events_pickup_type (
   events_pickup_type_full_desc CITEXT(100)
 );
 
--- An event of a customer; the events that bring equipment in are the jobs, numbered by
--- jobnumber within the company. Items carry the job number they came in with.
+-- An event of a customer; the events that bring equipment in are the jobs, and an event's id is
+-- its job number. Items, time cards and the process flow carry that id as their job number.
 CREATE TABLE vehicleschedule (
   vehicleschedule_id ID,
   company_id INTEGER NOT NULL,
   customer_id INTEGER NOT NULL,
-  jobnumber INTEGER,
   events_pickup_type_id INTEGER,
   vehicle_id INTEGER,
   carrier_id INTEGER,
@@ -64,7 +63,6 @@ CREATE TABLE vehicleschedule (
   created_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 );
 CREATE INDEX ix_vehicleschedule_customer ON vehicleschedule (customer_id);
-CREATE INDEX ix_vehicleschedule_company_job ON vehicleschedule (company_id, jobnumber);
 CREATE INDEX ix_vehicleschedule_company_date ON vehicleschedule (company_id, scheduled_date);
 
 -- What a customer sends for recycling; downstream_processor is the sclocation_id of the

@@ -18,13 +18,12 @@ CREATE TABLE sortprocess_respperson (
 );
 CREATE INDEX ix_sortprocess_respperson_person ON sortprocess_respperson (respperson_id);
 
--- Where each job stands: one row per job number of a company.
+-- Where each job stands: one row per job (jobnumber is the job's vehicleschedule_id).
 CREATE TABLE process_flow (
   process_flow_id ID,
   company_id INTEGER NOT NULL,
   jobnumber INTEGER NOT NULL,
   customer_id INTEGER,
-  vehicleschedule_id INTEGER,
   date_in DATE,
   sortprocess CITEXT(50),
   sorttier CITEXT(20),
@@ -41,6 +40,7 @@ CREATE TABLE process_flow (
 );
 CREATE INDEX ix_process_flow_company_job ON process_flow (company_id, jobnumber);
 
+-- jobnumber is the vehicleschedule_id of the job worked on.
 CREATE TABLE job_timecard (
   timecard_id ID,
   company_id INTEGER NOT NULL,

@@ -22,7 +22,7 @@ CREATE TABLE subcategory (
 CREATE INDEX ix_subcategory_category ON subcategory (category_id);
 CREATE INDEX ix_subcategory_company ON subcategory (company_id, subcategory_name);
 
--- default_activity: R sell, S scrap, E evaluate.
+-- defaultactivity: R sell, S scrap, E evaluate.
 CREATE TABLE itemtemplate (
   itemtemplate_id ID,
   company_id INTEGER NOT NULL,
@@ -30,7 +30,7 @@ CREATE TABLE itemtemplate (
   subcategory_id INTEGER NOT NULL,
   itemtemplate_name CITEXT(150) NOT NULL,
   category_type VARCHAR(1) NOT NULL DEFAULT 'S',
-  default_activity VARCHAR(1) DEFAULT 'E',
+  defaultactivity VARCHAR(1) DEFAULT 'E',
   autocreated VARCHAR(1) NOT NULL DEFAULT 'N',
   voidmark_template VARCHAR(1) DEFAULT 'N',
   templateonthefly VARCHAR(1) NOT NULL DEFAULT 'N',
@@ -70,7 +70,8 @@ CREATE TABLE unigui_r2_values (
 
 -- One row per piece of equipment in the register. sclocation_id is where the item was booked in
 -- (origin), sclocation_id2 where it is stored now. Sold/destroyed dates are set by the sale and
--- scrap actions; deleted = 'Y' hides a soft-deleted item.
+-- scrap actions; deleted = 'Y' hides a soft-deleted item. jobnumber is the vehicleschedule_id of
+-- the job the item came in with.
 CREATE TABLE item (
   item_id ID,
   company_id INTEGER NOT NULL,

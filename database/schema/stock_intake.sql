@@ -5,7 +5,7 @@
 -- Runs after stock.sql and customers.sql (files apply in name order), so it may extend their
 -- tables.
 
--- Template defaults copied into an intake. default_activity (stock.sql) is the template's
+-- Template defaults copied into an intake. defaultactivity (stock.sql) is the template's
 -- R sell / S scrap / E evaluate letter.
 ALTER TABLE itemtemplate ADD COLUMN bclayout_id INTEGER;
 ALTER TABLE itemtemplate ADD COLUMN tareweight DOUBLE PRECISION;

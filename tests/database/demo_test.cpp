@@ -33,7 +33,12 @@ TEST_F(DemoData, TenantHasLocationsCatalogueCustomersJobsAndItems) {
   EXPECT_EQ(count(c, "select count(distinct category_type) from itemtemplate where company_id = 1 "
                      "and category_type in ('S','C','R','P','A','V')"), 6);
   EXPECT_GE(count(c, "select count(*) from customer where company_id = 1"), 5);
-  EXPECT_GE(count(c, "select count(*) from vehicleschedule where company_id = 1 and jobnumber is not null"), 10);
+  EXPECT_GE(count(c, "select count(*) from vehicleschedule where company_id = 1"), 10);
+  // A job number is its event's id: every item, time card and process flow names an event of its company.
+  for (const char* table : {"item", "job_timecard", "process_flow"})
+    EXPECT_EQ(count(c, std::string("select count(*) from ") + table + " x where x.jobnumber is not null and not exists "
+                       "(select 1 from vehicleschedule v where v.vehicleschedule_id = x.jobnumber "
+                       "and v.company_id = x.company_id)"), 0) << table;
   EXPECT_GE(count(c, "select count(*) from item where company_id = 1"), demo::kItemsCompany1);
   // Every state the stock register distinguishes occurs.
   for (const char* flag : {"Y", "S", "D", "N"})

@@ -193,10 +193,10 @@ std::vector<Listing> listings() {
        {"RouteName", "PickupOrder", "PickupType", "Schedule", "Route Name", "Pickup Order", "Pickup Type"}},
       {"UNIGUI_usp_fetch_interactions", {{"customer_id", 1}}, {},
        {"ContactDate", "ContactNotes", "ContactType", "URL", "Contact Date", "Contact Notes", "Contact Type"}},
-      {"UNIGUI_usp_fetch_sort_level_jobno", {{"jobno", 1}, {"sclocation_id", 1}}, {},
+      {"UNIGUI_usp_fetch_sort_level_jobno", {{"jobno", 1001}, {"sclocation_id", 1}}, {},
        {"sort_level_id", "display_value"}},
-      {"UNIGUI_fetch_selected_event_specialinstructions", {{"vehicleschedule_id", 1}, {"company_id", c1}},
-       {{"vehicleschedule_id", 1}, {"company_id", c2}},
+      {"UNIGUI_fetch_selected_event_specialinstructions", {{"vehicleschedule_id", 1001}, {"company_id", c1}},
+       {{"vehicleschedule_id", 1001}, {"company_id", c2}},
        {"event_specialinstructions_id", "event_specialinstruction", "Selected"}},
       {"UNIGUI_top10_sales",
        {{"fromdate", day(-400)}, {"todate", day(0)}, {"type", "V"}, {"reccnt", 10}, {"company_id", c1}}, {},
@@ -243,7 +243,7 @@ TEST(SessionProcedures, CustomerListsIgnoreRowsOfAnotherCompanyUnderTheSameCusto
   conn.execute("INSERT INTO invoice (company_id, customer_id, invoiceno) VALUES (:c2, 1, 'Leaked')", b);
   conn.execute("INSERT INTO porequest (company_id, customer_id, ponumber) VALUES (:c2, 1, 'Leaked')", b);
   conn.execute("INSERT INTO vehicleschedule_specialinstructions (company_id, vehicleschedule_id, "
-               "event_specialinstructions_id) VALUES (:c2, 1, 5)", b);
+               "event_specialinstructions_id) VALUES (:c2, 1001, 5)", b);
 
   const auto all = listings();
   for (size_t i = 0; i < all.size(); ++i) {
@@ -263,11 +263,11 @@ struct Write {
 TEST(SessionProcedures, WritingProceduresStoreRowsOfTheCallersCompany) {
   const std::vector<Write> writes = {
       {"add_dbdevices",
-       {{"custid", 1}, {"jobno", 1}, {"sno", "NEW-SN-1"}, {"make", "Crucial"}, {"devicetype", "Hard Drive"},
+       {{"custid", 1}, {"jobno", 1001}, {"sno", "NEW-SN-1"}, {"make", "Crucial"}, {"devicetype", "Hard Drive"},
         {"respperson_id", 2}, {"host_device_id", "HOST-X"}, {"parent", "HOST-X"}, {"method", "W"},
         {"hddsize", "2TB"}, {"company_id", kCompany}},
        {"SELECT count(*) FROM databearingdevices WHERE serialno = 'NEW-SN-1' AND company_id = 1 AND customer_id = 1 "
-        "AND jobno = 1 AND method = 'W' AND hddsize = '2TB' AND parent = 'HOST-X' AND respperson_id = 2"}},
+        "AND jobno = 1001 AND method = 'W' AND hddsize = '2TB' AND parent = 'HOST-X' AND respperson_id = 2"}},
       // No wipe method chosen: stored without one.
       {"add_dbdevices",
        {{"custid", 1}, {"jobno", 0}, {"sno", "NEW-SN-2"}, {"respperson_id", 2}, {"company_id", kCompany}},
@@ -320,7 +320,7 @@ struct Refusal {
 };
 
 TEST(SessionProcedures, WritingProceduresRefuseAnotherCompanysRowsAndWriteNothing) {
-  const Args device = {{"custid", 1}, {"jobno", 1}, {"sno", "X"}, {"respperson_id", 1}, {"company_id", kCompany}};
+  const Args device = {{"custid", 1}, {"jobno", 1001}, {"sno", "X"}, {"respperson_id", 1}, {"company_id", kCompany}};
   auto with = [](Args a, const std::string& name, Value v) {
     for (auto& [n, value] : a)
       if (n == name) value = v;
@@ -334,8 +334,8 @@ TEST(SessionProcedures, WritingProceduresRefuseAnotherCompanysRowsAndWriteNothin
                      {"company_id", kCompany}, {"itemtemplate_id", 1}};
   const std::vector<Refusal> cases = {
       {"customer of the other company", "add_dbdevices", with(device, "custid", 9), "databearingdevices"},
-      {"job of the other company", "add_dbdevices", with(device, "jobno", 22), "databearingdevices"},
-      {"job of another customer", "add_dbdevices", with(device, "jobno", 4), "databearingdevices"},
+      {"job of the other company", "add_dbdevices", with(device, "jobno", 5001), "databearingdevices"},
+      {"job of another customer", "add_dbdevices", with(device, "jobno", 1004), "databearingdevices"},
       {"no company", "add_dbdevices", with(device, "company_id", Value()), "databearingdevices"},
       {"category of the other company", "add_invoicerules_customer", with(rule, "category_id", 7), "invoicerules"},
       {"rule neither Add nor Ask", "add_invoicerules_customer", with(rule, "always_Value", "Yes"), "invoicerules"},
@@ -350,7 +350,7 @@ TEST(SessionProcedures, WritingProceduresRefuseAnotherCompanysRowsAndWriteNothin
        {{"jobno", 5001}, {"sortprocess", "Testing"}, {"respperson_id", 1}}, "process_flow_history"},
       {"unknown employee", "update_process_throughput", {{"jobno", 1002}, {"sortprocess", "Testing"}, {"respperson_id", 99}},
        "process_flow_history"},
-      {"event of the other company", "UNIGUI_clone_event", {{"vehicleschedule_id", 22}, {"respperson_id", 1}},
+      {"event of the other company", "UNIGUI_clone_event", {{"vehicleschedule_id", 5001}, {"respperson_id", 1}},
        "vehicleschedule"},
       {"customer of the other company", "UNIGUI_clone_event",
        {{"vehicleschedule_id", 0}, {"customer_id", 9}, {"respperson_id", 1}}, "vehicleschedule"},
@@ -370,31 +370,32 @@ TEST(SessionProcedures, WritingProceduresRefuseAnotherCompanysRowsAndWriteNothin
 TEST(SessionProcedures, CloneEventCopiesAnEventOrStartsOneForTheCustomer) {
   auto tdb = testsupport::deploymentDatabase();
   data::Connection conn(tdb.uri());
-  const int64_t nextJob = count(conn, "SELECT MAX(jobnumber) + 1 FROM vehicleschedule WHERE company_id = 1");
+  // The new event's id is its job number, after every existing one.
+  const int64_t lastJob = count(conn, "SELECT MAX(vehicleschedule_id) FROM vehicleschedule");
 
-  auto copy = call(conn, "UNIGUI_clone_event", {{"vehicleschedule_id", 1}, {"customer_id", 0}, {"respperson_id", 2}});
+  auto copy = call(conn, "UNIGUI_clone_event", {{"vehicleschedule_id", 1001}, {"customer_id", 0}, {"respperson_id", 2}});
   const int copied = copy->paramByName("newevent_id").asInteger();
-  EXPECT_GT(copied, 22);
+  EXPECT_GT(copied, lastJob);
   const std::string same =
-      "SELECT count(*) FROM vehicleschedule n JOIN vehicleschedule o ON o.vehicleschedule_id = 1 "
+      "SELECT count(*) FROM vehicleschedule n JOIN vehicleschedule o ON o.vehicleschedule_id = 1001 "
       "WHERE n.vehicleschedule_id = :id AND n.company_id = 1 AND n.customer_id = o.customer_id "
-      "AND n.vehicle_id = o.vehicle_id AND n.vehicleschedule_notes = o.vehicleschedule_notes AND n.jobnumber = :job "
+      "AND n.vehicle_id = o.vehicle_id AND n.vehicleschedule_notes = o.vehicleschedule_notes "
       "AND n.status = 'O' AND n.received = 'N' AND n.respperson_id = 2";
-  EXPECT_EQ(count(conn, same, {{"id", copied}, {"job", nextJob}}), 1);
+  EXPECT_EQ(count(conn, same, {{"id", copied}}), 1);
   // The copy keeps the event's special instructions.
   EXPECT_EQ(column(*call(conn, "UNIGUI_fetch_selected_event_specialinstructions",
                          {{"vehicleschedule_id", copied}, {"company_id", kCompany}}),
                    "Selected"),
             column(*call(conn, "UNIGUI_fetch_selected_event_specialinstructions",
-                         {{"vehicleschedule_id", 1}, {"company_id", kCompany}}),
+                         {{"vehicleschedule_id", 1001}, {"company_id", kCompany}}),
                    "Selected"));
 
   auto fresh = call(conn, "UNIGUI_clone_event", {{"vehicleschedule_id", 0}, {"customer_id", 2}, {"respperson_id", 3}});
   const int created = fresh->paramByName("newevent_id").asInteger();
   EXPECT_EQ(count(conn,
                   "SELECT count(*) FROM vehicleschedule WHERE vehicleschedule_id = :id AND customer_id = 2 "
-                  "AND company_id = 1 AND sclocation_id = 2 AND respperson_id = 3 AND jobnumber = :job",
-                  {{"id", created}, {"job", nextJob + 1}}),
+                  "AND company_id = 1 AND sclocation_id = 2 AND respperson_id = 3",
+                  {{"id", created}}),
             1);
   // Both show in the customer's events list, newest first.
   EXPECT_EQ(column(*call(conn, "UNIGUI_usp_fetch_events",
