@@ -70,6 +70,7 @@ void Control::invalidate() {
 void Control::setVisible(bool v) { ZORV_SETTER(visible_, v) }
 void Control::setEnabled(bool e) { ZORV_SETTER(enabled_, e) }
 void Control::setHint(std::string h) { ZORV_SETTER(hint_, h) }
+void Control::setLoadMask(std::string text) { ZORV_SETTER(loadMask_, text) }
 void Control::setLeft(int v) { ZORV_SETTER(left_, v) }
 void Control::setTop(int v) { ZORV_SETTER(top_, v) }
 void Control::setWidth(int v) { ZORV_SETTER(width_, v) }
@@ -135,6 +136,7 @@ void Control::openTag(Html& h, std::string_view tag, std::string_view cls) const
   addStyle(s);
   if (!s.empty()) h.attr("style", s.str());
   if (!hint_.empty()) h.attr("title", hint_);
+  if (!loadMask_.empty()) h.attr("data-loadmask", loadMask_);
   if (!visible_) h.flag("hidden");
   std::string ev = enabled_ ? wantedEvents() : std::string();
   if (!ev.empty()) h.attr("data-ev", ev);

@@ -59,6 +59,10 @@ class Control {
   void setEnabled(bool e);
   const std::string& hint() const { return hint_; }
   void setHint(std::string h);
+  // The browser covers the control with this text while an event of its form takes longer than
+  // a moment (a grid loading its rows); a hidden control with a load mask shows for that time.
+  const std::string& loadMask() const { return loadMask_; }
+  void setLoadMask(std::string text);
 
   // Geometry in pixels; 0 leaves the size to the layout. Left/Top position the control inside
   // its parent (floating panels, popup positions).
@@ -131,7 +135,7 @@ class Control {
   Container* parent_ = nullptr;
   Session* session_ = nullptr;
   bool visible_ = true, enabled_ = true, bold_ = false, dirty_ = true;
-  std::string hint_;
+  std::string hint_, loadMask_;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0, flex_ = 0, z_ = 0;
   Color fontColor_, color_;
 

@@ -20,7 +20,26 @@
 
   function page() { return document.getElementById('zpage'); }
 
+  // Controls with a load mask in the form of an event that takes longer than a moment are
+  // covered until the answer arrives.
+  var loadTimer = null;
+  function startLoadMask(target) {
+    var el = target && document.getElementById(target);
+    var form = el && el.closest('.z-form');
+    if (!form || !form.querySelector('[data-loadmask]')) return;
+    clearTimeout(loadTimer);
+    loadTimer = setTimeout(function () {
+      form.querySelectorAll('[data-loadmask]').forEach(function (m) { m.classList.add('z-loading'); });
+    }, 300);
+  }
+  function endLoadMask() {
+    clearTimeout(loadTimer);
+    loadTimer = null;
+    document.querySelectorAll('.z-loading').forEach(function (m) { m.classList.remove('z-loading'); });
+  }
+
   function send(target, type, extra) {
+    startLoadMask(target);
     var values = { _c: target, _e: type };
     if (extra) for (var k in extra) values[k] = extra[k];
     return htmx.ajax('POST', '/event', { source: page(), values: values, swap: 'none' });
@@ -403,6 +422,7 @@
   document.addEventListener('htmx:afterRequest', function () {
     busy = Math.max(0, busy - 1);
     if (!busy) {
+      endLoadMask();
       document.body.classList.remove('z-busy');
       if (buttonMask) { buttonMask = false; hideMask(); }
     }
