@@ -212,7 +212,7 @@ void ServerModule::installRoutes() {
     Html attrs;
     attrs.attr("data-session", session->token()).attr("data-keys", keys).attr("data-conn-error", connectionErrorText)
         .attr("data-retrying", retryingText).attr("hx-headers", headers.dump()).attr("hx-swap", "none");
-    std::string body = "<form id=\"zpage\" autocomplete=\"off\" onsubmit=\"return false\" hx-sync=\"#zpage:queue all\">" + page.html + "</form>";
+    std::string body = "<form id=\"zpage\" autocomplete=\"off\" novalidate onsubmit=\"return false\" hx-sync=\"#zpage:queue all\">" + page.html + "</form>";
     res.setContent(fullPage(session->title(), body, attrs.str()), "text/html; charset=utf-8");
   });
 
