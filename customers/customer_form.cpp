@@ -4,18 +4,11 @@
 #include <optional>
 
 #include "platform/web/links.h"
+#include "session/char_count.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
 
 namespace {
-
-// Characters, not bytes: a search starts at a length the user counts on screen.
-size_t charCount(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 // A whole number typed into a search box; anything else is no number (and finds nothing).
 std::optional<long long> wholeNumber(const std::string& s) {

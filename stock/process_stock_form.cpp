@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "customers/customer_form.h"
+#include "session/char_count.h"
 #include "session/dates.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
@@ -54,6 +55,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessThroughput1.onClick = ShowFormNotAvailable;
+  Scheduling1.onClick = ShowFormNotAvailable;
   Blanksweep1.onClick = ShowFormNotAvailable;
   Item1.setVisible(false);
   Item1.setEnabled(false);
@@ -94,6 +96,10 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
 
   // ---- grid
   UniPLoading.setVisible(false);
+  // The browser shows both while a listing takes longer than a moment.
+  UniPLoading.setLoadMask("Loading Data...Please Wait");
+  UniDBGStock.setLoadMask("Loading data...");
+  UniPRole.setFloating(true);
   UniDBGStock.setDataSource(&UniDSGrid);
   UniDBGStock.checkBoxSelect = true;
   UniDBGStock.pageSize = 50;
@@ -283,6 +289,7 @@ void TUniFormProcessStock::UniFormBeforeShow() {
     UniQueryRole.open();
     UniPRole.setVisible(true);
     UniPRole.bringToFront();
+    LockForRolePicker(true);
   }
   MultipleSerials = false;
   UniPCProcessStock.setActivePage(UniTSStockGrid);
@@ -348,10 +355,10 @@ void TUniFormProcessStock::PrepWhereCond() {
   const std::string from = UniDTPAddedFrom.date(), to = UniDTPAddedTo.date();
 
   bool search = false;
-  if (UniESearchSerial.text().size() > 4 && !MultipleSerials) {
+  if (charCount(UniESearchSerial.text()) > 4 && !MultipleSerials) {
     WhereCond = " and i.company_id = " + company + " and serial_number = #" + UniESearchSerial.text() + "#" + location;
     search = true;
-  } else if (UniESearch.text().size() > 4 || MultipleSerials) {
+  } else if (charCount(UniESearch.text()) > 4 || MultipleSerials) {
     WhereCond = " and i.company_id = " + company;
     if (MultipleSerials) WhereCond += " and item_barcode in (" + SerialsListText() + ")";
     else WhereCond += " and item_barcode = #" + UniESearch.text() + "#";
@@ -363,14 +370,14 @@ void TUniFormProcessStock::PrepWhereCond() {
     WhereCond += " and stock_item_flag in " + stockitemflag;
     WhereCond += " and item_type in " + Item_type;
     const std::string cat = UniDBComboCat.text();
-    if (cat.size() > 2) {
+    if (charCount(cat) > 2) {
       WhereCond += " and i.category_id in (select category_id from category where category_name = #" + cat +
                    "# and company_id = " + company + ")";
       const std::string sub = UniDBComboSubcat.text(), tpl = UniDBLCBTemplate.text();
-      if (sub.size() > 2)
+      if (charCount(sub) > 2)
         WhereCond += " and i.subcategory_id in (select subcategory_id from subcategory where subcategory_name = #" +
                      sub + "# and company_id = " + company + ")";
-      if (tpl.size() > 2)
+      if (charCount(tpl) > 2)
         WhereCond += " and i.itemtemplate_id in (select itemtemplate_id from itemtemplate where itemtemplate_name =  #" +
                      tpl + "# and company_id = " + company + ")";
     }
@@ -378,7 +385,7 @@ void TUniFormProcessStock::PrepWhereCond() {
     if (UniCBSold.checked()) dateField = "solddate";
     else if (UniCBScrapped.checked()) dateField = "destroydate";
     WhereCond += " and " + dateField + " >= #" + from + "#" + " and " + dateField + " <= #" + to + "#";
-    if (UniEJobno.text().size() > 2) WhereCond += " and jobnumber = " + UniEJobno.text();
+    if (charCount(UniEJobno.text()) > 2) WhereCond += " and jobnumber = " + UniEJobno.text();
     if (!UNICCBGrade.text().empty()) WhereCond += " and grade_abbreviation in (" + grades + ")";
     WhereCond += location;
     if (UniCBShowInside.checked()) WhereCond += "and item_id in (select item_id2 from compounditem)";
@@ -555,4 +562,22 @@ void TUniFormProcessStock::UniDBGRoleDblClick() {
   mm.UpdateRespID(UniQueryRole.field("respperson_id").asInteger());
   for (auto* item : UniMainMenu.items()) item->setEnabled(true);
   UniPRole.setVisible(false);
+  LockForRolePicker(false);
+}
+
+// The role picker is modal: until a role is chosen nothing else of the form answers. The
+// controls it disables are given back exactly as they were.
+void TUniFormProcessStock::LockForRolePicker(bool on) {
+  if (!on) {
+    for (web::Control* c : RoleLocked) c->setEnabled(true);
+    RoleLocked.clear();
+    return;
+  }
+  for (web::Control* c : allControls()) {
+    const web::Control* p = c;
+    while (p && p != &UniPRole) p = p->parent();
+    if (p || !c->enabled()) continue;
+    c->setEnabled(false);
+    RoleLocked.push_back(c);
+  }
 }

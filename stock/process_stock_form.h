@@ -173,6 +173,8 @@ class TUniFormProcessStock : public web::Form {
   void UniBMultipleBarcodesClick();
   void SetCurrentRow();
   void UpdateGridTitle();
+  void LockForRolePicker(bool on);
+  std::vector<web::Control*> RoleLocked;   // disabled while the role picker is shown
 };
 
 TUniFormProcessStock& UniFormProcessStock();

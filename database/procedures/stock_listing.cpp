@@ -11,20 +11,29 @@
 namespace db::stock {
 namespace {
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 // Reads the fragment front to back; every step either consumes what it expects or fails.
+// A blank in an expected piece of text stands for a run of blanks, and blanks before a piece are
+// passed over: a value typed with blanks around it (a job number "1002 ") leaves the next piece
+// readable.
 class Reader {
  public:
   explicit Reader(std::string_view s) : s_(s) {}
   bool done() const { return p_ == s_.size(); }
-  bool peek(std::string_view lit) const { return s_.substr(p_).substr(0, lit.size()) == lit; }
+  size_t pos() const { return p_; }
+  std::string_view rest() const { return s_.substr(p_); }
+  bool peek(std::string_view lit) const { return match(lit) != std::string_view::npos; }
   bool accept(std::string_view lit) {
-    if (!peek(lit)) return false;
-    p_ += lit.size();
+    const size_t end = match(lit);
+    if (end == std::string_view::npos) return false;
+    p_ = end;
     return true;
   }
-  // A decimal number (an optional "-" then digits) of at most 18 digits.
+  // A decimal number (an optional "-" then digits) of at most 18 digits, blanks around it passed over.
   std::optional<int64_t> number() {
     size_t q = p_;
+    while (q < s_.size() && isBlank(s_[q])) ++q;
     bool neg = q < s_.size() && s_[q] == '-';
     if (neg) ++q;
     size_t start = q;
@@ -34,18 +43,26 @@ class Reader {
     p_ = q;
     return neg ? -v : v;
   }
-  // "#" text "#": the text runs to the next "#" (a value holding "#" leaves text that the next
-  // step does not expect, so the whole fragment is refused).
+  // "#" text "#": the text runs to the next "#".
   std::optional<std::string> quoted() {
-    if (!peek("#")) return std::nullopt;
-    size_t end = s_.find('#', p_ + 1);
+    if (!accept("#")) return std::nullopt;
+    size_t end = s_.find('#', p_);
     if (end == std::string_view::npos) return std::nullopt;
-    std::string v(s_.substr(p_ + 1, end - p_ - 1));
+    std::string v(s_.substr(p_, end - p_));
+    p_ = end + 1;
+    return v;
+  }
+  // "#" text, up to where `closing` (which starts with "#") follows; the text may hold "#".
+  std::optional<std::string> quotedUntil(std::string_view closing) {
+    if (!accept("#")) return std::nullopt;
+    size_t end = s_.find(closing, p_);
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string v(s_.substr(p_, end - p_));
     p_ = end + 1;
     return v;
   }
   void skipBlanks() {
-    while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\r' || s_[p_] == '\n' || s_[p_] == '\t')) ++p_;
+    while (p_ < s_.size() && (isBlank(s_[p_]) || s_[p_] == '\r' || s_[p_] == '\n')) ++p_;
   }
   // An identifier: letters, digits and "_".
   std::string word() {
@@ -57,6 +74,26 @@ class Reader {
   }
 
  private:
+  // Where `lit` ends when it matches at the current place, else npos.
+  size_t match(std::string_view lit) const {
+    size_t q = p_;
+    while (q < s_.size() && isBlank(s_[q])) ++q;
+    size_t k = 0;
+    while (k < lit.size() && lit[k] == ' ') ++k;
+    while (k < lit.size()) {
+      if (lit[k] == ' ') {
+        if (q >= s_.size() || !isBlank(s_[q])) return std::string_view::npos;
+        while (q < s_.size() && isBlank(s_[q])) ++q;
+        while (k < lit.size() && lit[k] == ' ') ++k;
+        continue;
+      }
+      if (q >= s_.size() || s_[q] != lit[k]) return std::string_view::npos;
+      ++q;
+      ++k;
+    }
+    return q;
+  }
+
   std::string_view s_;
   size_t p_ = 0;
 };
@@ -86,6 +123,9 @@ bool isoDate(const std::string& s) {
   int m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
   return m >= 1 && m <= 12 && d >= 1 && d <= 31;
 }
+
+// An emptied date picker writes an empty date: no bound on that side.
+bool isoDateOrEmpty(const std::string& s) { return s.empty() || isoDate(s); }
 
 // Days since 1970-01-01 and back (proleptic Gregorian).
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
@@ -123,7 +163,8 @@ std::optional<std::string> lookupCondition(Reader& r, const std::string& col, co
                                            const std::string& nameCol, std::string_view eq, int64_t company) {
   if (!r.accept(" and i." + col + " in (select " + col + " from " + table + " where " + nameCol + std::string(eq)))
     return std::nullopt;
-  auto v = r.quoted();
+  // A name chosen from the list may hold "#": it runs to the company condition.
+  auto v = r.quotedUntil("# and company_id = ");
   if (!v || !r.accept(" and company_id = ")) return std::nullopt;
   auto c = r.number();
   if (!c || *c != company || !r.accept(")")) return std::nullopt;
@@ -160,60 +201,87 @@ std::string sortColumn(std::string_view requested) {
   return "Item_id";
 }
 
-std::optional<StockFilter> parseWhereFragment(std::string_view text) {
+namespace {
+
+// The value of a serial or barcode search: everything between the first and the last "#" (a
+// scanned value may hold "#"), then the optional location condition. Blanks around the value are
+// not part of it.
+bool searchValue(Reader& r, StockFilter& f, std::string& value) {
+  if (!r.accept("#")) return false;
+  const std::string_view rest = r.rest();
+  static constexpr std::string_view kLocation = "# and sclocation_id2 = ";
+  size_t close = rest.rfind(kLocation);
+  if (close != std::string_view::npos) {
+    Reader tail(rest.substr(close + kLocation.size()));
+    auto l = tail.number();
+    if (l && tail.done()) f.location = *l;
+    else close = std::string_view::npos;
+  }
+  if (close == std::string_view::npos) {
+    if (rest.empty() || rest.back() != '#') return false;
+    close = rest.size() - 1;
+  }
+  value = std::string(data::trimmed(rest.substr(0, close)));
+  return true;
+}
+
+std::optional<StockFilter> refuse(std::string* why, std::string text) {
+  if (why) *why = std::move(text);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<StockFilter> parseWhereFragment(std::string_view text, std::string* why) {
+  static const std::string kUnreadable =
+      "The stock filter could not be read, so nothing was listed. Check the search and job boxes and refresh the grid.";
   Reader r(text);
   StockFilter f;
-  if (!r.accept(" and i.company_id = ")) return std::nullopt;
+  if (!r.accept(" and i.company_id = ")) return refuse(why, kUnreadable);
   auto company = r.number();
-  if (!company) return std::nullopt;
+  if (!company) return refuse(why, kUnreadable);
   f.company = *company;
 
   if (r.accept(" and serial_number = ")) {
-    auto v = r.quoted();
-    if (!v) return std::nullopt;
     f.kind = StockFilter::Kind::Serial;
-    f.serial = *v;
-    if (!location(r, f) || !r.done()) return std::nullopt;
+    if (!searchValue(r, f, f.serial)) return refuse(why, kUnreadable);
     return f;
   }
   if (r.accept(" and item_barcode = ")) {
-    auto v = r.quoted();
-    if (!v) return std::nullopt;
     f.kind = StockFilter::Kind::Barcode;
-    f.barcode = *v;
-    if (!location(r, f) || !r.done()) return std::nullopt;
+    if (!searchValue(r, f, f.barcode)) return refuse(why, kUnreadable);
     return f;
   }
   if (r.accept(" and item_barcode in ")) {
     auto list = codeList(r, {}, true);
-    if (!list) return std::nullopt;
+    if (!list) return refuse(why, "A scanned barcode could not be read (a barcode holding \"#\"?): nothing was listed.");
     f.kind = StockFilter::Kind::BarcodeList;
-    f.barcodes = std::move(*list);
-    if (!location(r, f) || !r.done()) return std::nullopt;
+    for (auto& b : *list) f.barcodes.emplace_back(data::trimmed(b));
+    if (!location(r, f) || !r.done()) return refuse(why, kUnreadable);
     return f;
   }
 
   static const std::vector<std::string> kStatuses = {"Y", "S", "D", "N"};
   static const std::vector<std::string> kTypes = {"S", "C", "R", "P", "V", "A"};
   static const std::vector<std::string> kGrades = {"AA", "A", "B", "C", "D", "E", "U"};
-  if (!r.accept(" and stock_item_flag in ")) return std::nullopt;
+  if (!r.accept(" and stock_item_flag in ")) return refuse(why, kUnreadable);
   auto statuses = codeList(r, kStatuses, false);
-  if (!statuses || !r.accept(" and item_type in ")) return std::nullopt;
+  if (!statuses || !r.accept(" and item_type in ")) return refuse(why, kUnreadable);
   auto types = codeList(r, kTypes, false);
-  if (!types) return std::nullopt;
+  if (!types) return refuse(why, kUnreadable);
   f.statuses = std::move(*statuses);
   f.types = std::move(*types);
 
   if (r.peek(" and i.category_id")) {
     f.category = lookupCondition(r, "category_id", "category", "category_name", " = ", f.company);
-    if (!f.category) return std::nullopt;
+    if (!f.category) return refuse(why, kUnreadable);
     if (r.peek(" and i.subcategory_id")) {
       f.subcategory = lookupCondition(r, "subcategory_id", "subcategory", "subcategory_name", " = ", f.company);
-      if (!f.subcategory) return std::nullopt;
+      if (!f.subcategory) return refuse(why, kUnreadable);
     }
     if (r.peek(" and i.itemtemplate_id")) {
       f.itemTemplate = lookupCondition(r, "itemtemplate_id", "itemtemplate", "itemtemplate_name", " =  ", f.company);
-      if (!f.itemTemplate) return std::nullopt;
+      if (!f.itemTemplate) return refuse(why, kUnreadable);
     }
   }
 
@@ -222,78 +290,95 @@ std::optional<StockFilter> parseWhereFragment(std::string_view text) {
     const std::string c = col;
     if (!r.accept(" and " + c + " >= ")) continue;
     auto from = r.quoted();
-    if (!from || !r.accept(" and " + c + " <= ")) return std::nullopt;
+    if (!from || !r.accept(" and " + c + " <= ")) return refuse(why, kUnreadable);
     auto to = r.quoted();
-    if (!to || !isoDate(*from) || !isoDate(*to)) return std::nullopt;
+    if (!to || !isoDateOrEmpty(*from) || !isoDateOrEmpty(*to)) return refuse(why, "A date of the filter is not a date.");
     f.dateField = c;
     f.from = *from;
     f.to = *to;
     dated = true;
     break;
   }
-  if (!dated) return std::nullopt;
+  if (!dated) return refuse(why, kUnreadable);
 
   if (r.accept(" and jobnumber = ")) {
+    const size_t at = r.pos();
     f.job = r.number();
-    if (!f.job) return std::nullopt;
+    // What follows the number must be the next condition, else the job box held more than a number.
+    if (!f.job || !(r.peek(" and grade_abbreviation in ") || r.peek(" and sclocation_id2 = ") ||
+                    r.peek("and item_id ") || r.peek(" Order by "))) {
+      std::string typed(text.substr(at));
+      const size_t stop = typed.find(" Order by ");
+      typed = std::string(data::trimmed(typed.substr(0, stop)));
+      return refuse(why, "The job number must be a whole number: \"" + typed + "\"");
+    }
   }
   if (r.accept(" and grade_abbreviation in ")) {
     auto g = codeList(r, kGrades, false);
-    if (!g || g->empty()) return std::nullopt;
+    if (!g || g->empty()) return refuse(why, kUnreadable);
     f.grades = std::move(*g);
   }
-  if (!location(r, f)) return std::nullopt;
+  if (!location(r, f)) return refuse(why, kUnreadable);
   if (r.accept("and item_id in (select item_id2 from compounditem)")) f.members = StockFilter::Members::InsideOnly;
   else if (r.accept("and item_id not in (select item_id2 from compounditem)"))
     f.members = StockFilter::Members::OutsideOnly;
 
-  if (!r.accept(" Order by ")) return std::nullopt;
+  if (!r.accept(" Order by ")) return refuse(why, kUnreadable);
   const std::string field = r.word();
   if (r.accept(" Desc")) f.descending = true;
   else if (r.accept(" Asc")) f.descending = false;
-  else return std::nullopt;
-  if (!r.done()) return std::nullopt;
+  else return refuse(why, kUnreadable);
+  if (!r.done()) return refuse(why, kUnreadable);
   f.sortField = sortColumn(field);
   return f;
 }
 
-ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend backend) {
+namespace {
+
+// The listing's select list: each column's name and the expression it is read from, in the
+// order of listingColumns(). Sorting uses the expression: a bare name such as "weight" is a
+// column of both item and itemtemplate, which SQLite refuses as ambiguous.
+std::vector<std::pair<std::string, std::string>> selectList(data::Backend backend) {
   const bool pg = backend == data::Backend::PostgreSQL;
   const std::string deductionList =
-      pg ? "(SELECT string_agg(dd.deduction_description, ', ') FROM item_deductions d "
-           "JOIN deduction_description dd ON dd.deduction_description_id = d.deduction_description_id "
-           "WHERE d.item_id = i.item_id)"
-         : "(SELECT group_concat(dd.deduction_description, ', ') FROM item_deductions d "
-           "JOIN deduction_description dd ON dd.deduction_description_id = d.deduction_description_id "
-           "WHERE d.item_id = i.item_id)";
-  ListingSql out;
-  out.sql =
-      "SELECT i.item_name, i.item_barcode, i.serial_number, i.item_id, c.category_name, s.subcategory_name, "
-      "t.itemtemplate_name, CAST(i.solddate AS VARCHAR(10)) AS SoldOn, "
-      "(SELECT COUNT(*) FROM compounditem ci WHERE ci.item_id = i.item_id) AS SimpleItems, "
-      "CAST(i.stockadded_on AS VARCHAR(10)) AS stkdate, cu.customer_name AS custname, i.jobnumber, "
-      "sl.sublocation_name AS SubLocation, r.respperson_name, "
+      std::string(pg ? "(SELECT string_agg(dd.deduction_description, ', ')" : "(SELECT group_concat(dd.deduction_description, ', ')") +
+      " FROM item_deductions d JOIN deduction_description dd ON dd.deduction_description_id = d.deduction_description_id "
+      "WHERE d.item_id = i.item_id)";
+  const std::vector<std::string> exprs = {
+      "i.item_name", "i.item_barcode", "i.serial_number", "i.item_id", "c.category_name", "s.subcategory_name",
+      "t.itemtemplate_name", "CAST(i.solddate AS VARCHAR(10))",
+      "(SELECT COUNT(*) FROM compounditem ci WHERE ci.item_id = i.item_id)", "CAST(i.stockadded_on AS VARCHAR(10))",
+      "cu.customer_name", "i.jobnumber", "sl.sublocation_name", "r.respperson_name",
       "CASE i.stock_item_flag WHEN 'Y' THEN 'In Stock' WHEN 'S' THEN 'Sold' WHEN 'D' THEN 'Scrapped' "
-      "WHEN 'N' THEN 'Unavailable' ELSE i.stock_item_flag END AS Stock_item_Flag, "
-      "lo.sclocation_name AS Origin_Location, ls.sclocation_name AS Store_Location, "
+      "WHEN 'N' THEN 'Unavailable' ELSE i.stock_item_flag END",
+      "lo.sclocation_name", "ls.sclocation_name",
       "CASE i.item_type WHEN 'S' THEN 'Simple' WHEN 'C' THEN 'Composite' WHEN 'R' THEN 'Compound' "
-      "WHEN 'P' THEN 'Placeholder' WHEN 'A' THEN 'Assay' WHEN 'V' THEN 'Service' ELSE i.item_type END AS Item_type, "
-      "i.carbon_footprint, i.weight, i.uom, i.grade_abbreviation AS Grade, i.r2cosmeticdescription, "
-      "i.r2productfunctionality AS R2ProductFunctionality, i.r2v3verbage AS R2V3Verbage, i.manufacturer, "
-      "i.mmid AS MMID, i.part_number, CAST(i.destroydate AS VARCHAR(10)) AS scrapdate, "
-      "cu.customer_address AS custaddress, "
-      "CASE WHEN EXISTS (SELECT 1 FROM brevane_testresults b WHERE b.item_id = i.item_id) THEN 'Y' ELSE 'N' END "
-      "AS AutomatedTestResults, "
-      "CASE WHEN EXISTS (SELECT 1 FROM manual_testresults m WHERE m.item_id = i.item_id) THEN 'Y' ELSE 'N' END "
-      "AS ManualTestResults, " +
-      deductionList +
-      " AS ItemDeductions, i.company_id AS n_company, "
-      "CASE WHEN EXISTS (SELECT 1 FROM item_deductions d2 WHERE d2.item_id = i.item_id) THEN 'Y' ELSE 'N' END "
-      "AS Deductions, i.soldamount AS SoldAmount, i.salestatus AS SaleStatus, i.itemtemplate_id, "
-      "i.datawipe AS Datawipe, i.category_id, i.subcategory_id, i.sclocation_id, i.sclocation_id2, "
-      "CAST(i.solddate AS VARCHAR(10)) AS SoldDate, i.tareweight, i.tareweightuom, "
-      "i.datasanitizationstatus AS DataSanitizationStatus "
-      "FROM item i "
+      "WHEN 'P' THEN 'Placeholder' WHEN 'A' THEN 'Assay' WHEN 'V' THEN 'Service' ELSE i.item_type END",
+      "i.carbon_footprint", "i.weight", "i.uom", "i.grade_abbreviation", "i.r2cosmeticdescription",
+      "i.r2productfunctionality", "i.r2v3verbage", "i.manufacturer", "i.mmid", "i.part_number",
+      "CAST(i.destroydate AS VARCHAR(10))", "cu.customer_address",
+      "CASE WHEN EXISTS (SELECT 1 FROM brevane_testresults b WHERE b.item_id = i.item_id) THEN 'Y' ELSE 'N' END",
+      "CASE WHEN EXISTS (SELECT 1 FROM manual_testresults m WHERE m.item_id = i.item_id) THEN 'Y' ELSE 'N' END",
+      deductionList, "i.company_id",
+      "CASE WHEN EXISTS (SELECT 1 FROM item_deductions d2 WHERE d2.item_id = i.item_id) THEN 'Y' ELSE 'N' END",
+      "i.soldamount", "i.salestatus", "i.itemtemplate_id", "i.datawipe", "i.category_id", "i.subcategory_id",
+      "i.sclocation_id", "i.sclocation_id2", "CAST(i.solddate AS VARCHAR(10))", "i.tareweight", "i.tareweightuom",
+      "i.datasanitizationstatus"};
+  const auto& names = listingColumns();
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t k = 0; k < names.size(); ++k) out.emplace_back(names[k], exprs.at(k));
+  return out;
+}
+
+}  // namespace
+
+ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend backend) {
+  const auto columns = selectList(backend);
+  ListingSql out;
+  out.sql = "SELECT ";
+  for (size_t k = 0; k < columns.size(); ++k) out.sql += (k ? ", " : "") + columns[k].second + " AS " + columns[k].first;
+  out.sql +=
+      " FROM item i "
       "LEFT JOIN category c ON c.category_id = i.category_id "
       "LEFT JOIN subcategory s ON s.subcategory_id = i.subcategory_id "
       "LEFT JOIN itemtemplate t ON t.itemtemplate_id = i.itemtemplate_id "
@@ -360,9 +445,14 @@ ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend ba
   }
   // The column is a date; the range is taken up to the start of the day after "to", so that the
   // whole last day counts whatever the stored time of day.
-  out.sql += " AND i." + f.dateField + " >= :date_from AND i." + f.dateField + " < :date_after";
-  b.emplace_back("date_from", data::Value(f.from));
-  b.emplace_back("date_after", data::Value(nextDay(f.to)));
+  if (!f.from.empty()) {
+    out.sql += " AND i." + f.dateField + " >= :date_from";
+    b.emplace_back("date_from", data::Value(f.from));
+  }
+  if (!f.to.empty()) {
+    out.sql += " AND i." + f.dateField + " < :date_after";
+    b.emplace_back("date_after", data::Value(nextDay(f.to)));
+  }
   if (f.job) {
     out.sql += " AND i.jobnumber = :jobnumber";
     b.emplace_back("jobnumber", data::Value(static_cast<long long>(*f.job)));
@@ -374,8 +464,11 @@ ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend ba
     out.sql += " AND i.item_id NOT IN (SELECT item_id2 FROM compounditem WHERE company_id = :company_id)";
   const std::string col = sortColumn(f.sortField);
   const std::string dir = f.descending ? " DESC" : " ASC";
-  out.sql += " ORDER BY " + col + dir;
-  if (!data::iequals(col, "item_id")) out.sql += ", item_id" + dir;
+  std::string expr = "i.item_id";
+  for (const auto& [name, e] : columns)
+    if (data::iequals(name, col)) expr = e;
+  out.sql += " ORDER BY " + expr + dir;
+  if (expr != "i.item_id") out.sql += ", i.item_id" + dir;
   return out;
 }
 
@@ -384,8 +477,9 @@ ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend ba
 namespace db {
 namespace {
 
-// The listing: the filter stored under `guid` by Maintain Stock. A stored company must agree
-// with the fragment's, and an unknown GUID or a fragment that does not parse lists nothing.
+// The listing: the filter stored under `guid` by Maintain Stock. A fragment that does not parse is
+// refused with a message; a stored company must agree with the fragment's, and an unknown GUID
+// lists nothing.
 void fetchItemWithConditions(data::ProcContext& ctx) {
   data::RowSet stored = ctx.conn.select(
       "SELECT wherecond, company_id FROM unigui_wherecondition WHERE guid = :guid "
@@ -393,9 +487,12 @@ void fetchItemWithConditions(data::ProcContext& ctx) {
       {{"guid", ctx.in("guid")}});
   std::optional<stock::StockFilter> filter;
   if (!stored.rows.empty()) {
-    filter = stock::parseWhereFragment(stored.rows[0][0].asString());
+    std::string why;
+    filter = stock::parseWhereFragment(stored.rows[0][0].asString(), &why);
+    // The user is told why the grid stays empty, rather than shown a grid that looks like no stock.
+    if (!filter) throw data::DatabaseError(why);
     const data::Value& company = stored.rows[0][1];
-    if (filter && !company.isNull() && company.asInt64() != filter->company) filter.reset();
+    if (!company.isNull() && company.asInt64() != filter->company) filter.reset();
   }
   stock::ListingSql q = stock::listingSql(filter, ctx.conn.backend());
   ctx.setRows(ctx.conn.select(q.sql, q.binds));

@@ -1,8 +1,8 @@
 // The stock register's listing. Maintain Stock stores its filter as condition text ("#" marks
 // standing for string quotes) under a batch GUID; the listing never runs that text. It reads it
 // back with a strict parser of the exact forms the form writes, and builds its own statement with
-// every value bound. Text that does not follow those forms (a value holding "#", a job number
-// that is no number, anything appended) lists nothing.
+// every value bound. Text that does not follow those forms (a job number that is no number,
+// anything appended) is refused with a message.
 #pragma once
 
 #include <optional>
@@ -28,7 +28,7 @@ struct StockFilter {
   std::vector<std::string> statuses, types, grades;   // one-letter codes; grades "AA".."U"
   std::optional<std::string> category, subcategory, itemTemplate;   // names
   std::string dateField = "stockadded_on";   // or "destroydate", "solddate"
-  std::string from, to;                      // "YYYY-MM-DD", both days included
+  std::string from, to;                      // "YYYY-MM-DD", both days included; empty: no bound
   std::optional<int64_t> job;
   enum class Members { Any, InsideOnly, OutsideOnly };
   Members members = Members::Any;
@@ -36,8 +36,9 @@ struct StockFilter {
   bool descending = true;
 };
 
-// nullopt when the text is not one of the forms the form writes.
-std::optional<StockFilter> parseWhereFragment(std::string_view text);
+// nullopt when the text is not one of the forms the form writes; `why` then gets a message for
+// the user.
+std::optional<StockFilter> parseWhereFragment(std::string_view text, std::string* why = nullptr);
 
 // The listing's column names, as the form reads them.
 const std::vector<std::string>& listingColumns();

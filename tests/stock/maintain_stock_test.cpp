@@ -3,6 +3,8 @@
 // the statement. Driven as a logged-in user on a fresh deployment database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <set>
 #include <string>
@@ -152,7 +154,55 @@ TEST_F(MaintainStockTest, EachFilterControlChangesFragmentAndRows) {
        "and item_id not in (select item_id2 from compounditem)", "",
        "i.stock_item_flag IN ('Y','N') AND i.item_type IN ('S','C','R','P','V','A') AND " + wide +
            " AND i.item_id NOT IN (SELECT item_id2 FROM compounditem)"},
+      // Ordinary values as users type or choose them.
+      {"job typed with a blank before", [](TestSession& ts, TUniFormProcessStock& f) { ts.type(f.UniEJobno, " 1002"); },
+       " and jobnumber =  1002", "", defaults + " AND i.jobnumber = 1002"},
+      {"job typed with a blank after, then grades",
+       [](TestSession& ts, TUniFormProcessStock& f) {
+         ts.type(f.UniEJobno, "1002 ");
+         ts.choose(f.UNICCBGrade, std::vector<std::string>{"A", "B", "C", "D", "E", "U"});
+       },
+       " and jobnumber = 1002  and grade_abbreviation", "",
+       defaults + " AND i.jobnumber = 1002 AND i.grade_abbreviation IN ('A','B','C','D','E','U')"},
+      {"job typed with a blank after, then the member condition",
+       [](TestSession& ts, TUniFormProcessStock& f) {
+         ts.type(f.UniEJobno, "1002 ");
+         ts.check(f.UniCBCompounded, true);
+       },
+       " and jobnumber = 1002 and item_id not in", "",
+       "i.stock_item_flag IN ('Y','N') AND i.item_type IN ('S','C','R','P','V','A') AND " + wide +
+           " AND i.jobnumber = 1002 AND i.item_id NOT IN (SELECT item_id2 FROM compounditem)"},
+      {"# in the chosen category, subcategory and template",
+       [](TestSession& ts, TUniFormProcessStock& f) {
+         ts.choose(f.UniDBComboCat, "1");
+         ts.choose(f.UniDBComboSubcat, "1");
+         ts.choose(f.UniDBLCBTemplate, "1");
+       },
+       "category_name = #Laptops #1# and company_id = 1)", "", defaults + " AND i.itemtemplate_id = 1"},
+      {"emptied from date", [](TestSession& ts, TUniFormProcessStock& f) { ts.type(f.UniDTPAddedFrom, ""); },
+       " and stockadded_on >= ## and stockadded_on <= #2099-12-31#", "",
+       "i.stock_item_flag IN ('Y','N') AND i.item_type IN ('S','C','P','V','A') AND i.stockadded_on <= '2099-12-31'"},
+      {"both dates emptied, sold items",
+       [](TestSession& ts, TUniFormProcessStock& f) {
+         ts.check(f.UniCBSold, true);
+         ts.type(f.UniDTPAddedFrom, "");
+         ts.type(f.UniDTPAddedTo, "");
+       },
+       " and solddate >= ## and solddate <= ##", "",
+       "i.stock_item_flag IN ('Y','S','N') AND i.item_type IN ('C','R','P','V','A')"},
+      {"job of two characters counted as characters",
+       [](TestSession& ts, TUniFormProcessStock& f) { ts.type(f.UniEJobno, "\u00c4\u00d6"); }, "", "jobnumber", defaults},
+      {"category name of two characters counted as characters",
+       [](TestSession& ts, TUniFormProcessStock& f) { ts.choose(f.UniDBComboCat, "2"); }, "", "category", defaults},
   };
+  {
+    // Names as a tenant may give them: with "#", and short names in letters of two bytes.
+    data::Connection c(db_.uri());
+    c.execute("UPDATE category SET category_name = 'Laptops #1' WHERE category_id = 1");
+    c.execute("UPDATE category SET category_name = '\u00c4\u00d6' WHERE category_id = 2");
+    c.execute("UPDATE subcategory SET subcategory_name = '#Business' WHERE subcategory_id = 1");
+    c.execute("UPDATE itemtemplate SET itemtemplate_name = 'Latitude #5420#' WHERE itemtemplate_id = 1");
+  }
   auto ts = loggedIn();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,6 +417,59 @@ TEST_F(MaintainStockTest, TitleClickTogglesTheOrderFirstColumnDoesNothing) {
   EXPECT_TRUE(std::is_sorted(bc.begin(), bc.end()));
 }
 
+// Every column of the grid sorts, both ways, on both backends, and the next refresh still lists:
+// the order is taken from the listing's own expression of the column, never a bare name that
+// two joined tables share ("weight", "uom", "manufacturer", ...).
+TEST_F(MaintainStockTest, EveryColumnSortsBothWaysAndTheGridRefreshesAfterwards) {
+  auto ts = loggedIn();
+  auto& f = form(*ts);
+  ts->type(f.UniDTPAddedFrom, "2000-01-01");
+  ts->click(f.UniBRefresh);
+  const auto all = barcodeSet(f);
+  ASSERT_GT(all.size(), 100u);
+  // Non-null values of the column in grid order, ordered as numbers or, for text, by bytes or
+  // ignoring case (text columns differ in their collation).
+  auto ordered = [&](const std::string& field, bool descending) {
+    auto& ds = f.UniSPGrid;
+    data::Field& fld = ds.field(field);
+    const bool numeric = data::isIntegerType(fld.type()) || data::isFloatType(fld.type());
+    std::vector<double> nums;
+    std::vector<std::string> texts, lower;
+    for (int r = 1; r <= ds.recordCount(); ++r) {
+      const data::Value v = ds.rowValue(r, fld.index());
+      if (v.isNull()) continue;
+      if (numeric) nums.push_back(v.asFloat());
+      std::string t = v.asString(), l = t;
+      for (auto& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      texts.push_back(t);
+      lower.push_back(l);
+    }
+    if (descending) {
+      std::reverse(nums.begin(), nums.end());
+      std::reverse(texts.begin(), texts.end());
+      std::reverse(lower.begin(), lower.end());
+    }
+    if (numeric) return std::is_sorted(nums.begin(), nums.end());
+    return std::is_sorted(texts.begin(), texts.end()) || std::is_sorted(lower.begin(), lower.end());
+  };
+  const auto columns = f.UniDBGStock.columns();
+  ASSERT_GE(columns.size(), 33u);
+  for (int col = 1; col < static_cast<int>(columns.size()); ++col) {
+    const std::string field = columns[static_cast<size_t>(col)].fieldName;
+    SCOPED_TRACE(field);
+    ts->clear();
+    for (const bool descending : {false, true}) {
+      ts->titleClick(f.UniDBGStock, col);
+      EXPECT_NE(f.WhereCond.find(" Order by " + field + (descending ? " Desc" : " Asc")), std::string::npos) << f.WhereCond;
+      EXPECT_EQ(barcodeSet(f), all);
+      EXPECT_TRUE(ordered(field, descending));
+    }
+    ts->click(f.UniBGridRefresh);
+    EXPECT_EQ(barcodeSet(f), all);
+    EXPECT_TRUE(ts->messages().empty());
+  }
+}
+
 TEST_F(MaintainStockTest, SelectFirstNAndTheSelectionCount) {
   auto ts = loggedIn();
   auto& f = form(*ts);
@@ -494,11 +597,13 @@ TEST_F(MaintainStockTest, HostileSearchTextsFindNothingAndChangeNothing) {
     ts->click(f.UniBRefresh);
     EXPECT_EQ(f.GridRecords, 0);
     ts->type(f.UniESearchSerial, "");
+    EXPECT_TRUE(ts->messages().empty());
+    // A job box holding more than a number is refused with a message, and nothing is listed.
     ts->type(f.UniEJobno, "100 or 1=1");
     ts->click(f.UniBRefresh);
-    EXPECT_EQ(f.GridRecords, 0);
+    EXPECT_TRUE(!f.UniSPGrid.active() || f.UniSPGrid.recordCount() == 0);
+    EXPECT_EQ(ts->messages(), std::vector<std::string>{"The job number must be a whole number: \"100 or 1=1\""});
     ts->type(f.UniEJobno, "");
-    EXPECT_TRUE(ts->messages().empty());
   }
   EXPECT_EQ(itemCount(), items);
   // A quote is an ordinary character of a value.
@@ -515,12 +620,40 @@ TEST_F(MaintainStockTest, RolePickerAsksEmployeesWithSeveralRoles) {
   EXPECT_TRUE(f.UniPRole.visible());
   for (auto* item : f.UniMainMenu.items()) EXPECT_FALSE(item->enabled()) << item->caption();
   ASSERT_EQ(f.UniQueryRole.recordCount(), 2);
+  // Modal: nothing else of the form answers, neither as a user nor as a posted event.
+  for (web::Control* c : std::initializer_list<web::Control*>{&f.UniBRefresh, &f.UniCBSold, &f.UniDBGStock, &f.UniEJobno})
+    EXPECT_FALSE(c->enabled()) << c->name();
+  EXPECT_THROW(ts->click(f.UniBRefresh), testsupport::UserActionError);
+  const std::string guid = f.ProcessGuid;
+  ts->post({{"_c", f.UniBGridRefresh.id()}, {"_e", "click"}});
+  ts->post({{"_c", f.UniCBSold.id()}, {"_e", "change"}, {f.UniCBSold.id(), "1"}});
+  EXPECT_EQ(f.ProcessGuid, guid);
+  EXPECT_FALSE(f.UniCBSold.checked());
   ts->dblClick(f.UniDBGRole, 2);
+  // Everything answers again as it was: boxes disabled before the picker stay disabled.
+  EXPECT_TRUE(f.UniBRefresh.enabled());
+  EXPECT_TRUE(f.UniDBGStock.enabled());
+  EXPECT_FALSE(f.UniCBShowInside.enabled());
+  ts->click(f.UniBRefresh);
+  EXPECT_NE(f.ProcessGuid, guid);
   EXPECT_FALSE(f.UniPRole.visible());
   EXPECT_EQ(ts->mainModule<TUniMainModule>().UserRecord.loginRole, f.UniQueryRole.field("Roles_id").asInteger());
   EXPECT_TRUE(f.Customer1.enabled());
   ts->click(f.RunChecklist1);
   EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
+  ts->clear();
+  ts->click(f.Scheduling1);
+  EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
+}
+
+// While a listing runs longer than a moment the browser covers the grid and shows the loading
+// panel: both carry their load mask text.
+TEST_F(MaintainStockTest, GridAndLoadingPanelCarryTheirLoadMasks) {
+  auto ts = loggedIn();
+  auto& f = form(*ts);
+  EXPECT_NE(TestSession::html(f.UniDBGStock).find("data-loadmask=\"Loading data...\""), std::string::npos);
+  EXPECT_NE(TestSession::html(f.UniPLoading).find("data-loadmask=\"Loading Data...Please Wait\""), std::string::npos);
+  EXPECT_FALSE(f.UniPLoading.visible());
 }
 
 }  // namespace
