@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/web/links.h"
+#include "session/char_count.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
 
@@ -16,6 +17,8 @@ namespace {
 // The company whose intakes carry the employee in the target value.
 constexpr int kEmployeeAsTargetCompany = 38;
 const web::Color kCompoundChosen = web::rgb(0, 128, 0);
+// The largest whole number an integer parameter of the intake holds.
+constexpr double kMaxWhole = 2147483647.0;
 
 std::string trim(const std::string& s) { return std::string(data::trimmed(s)); }
 
@@ -283,7 +286,7 @@ void TUniFormAddStock::hideLookups() {
 
 void TUniFormAddStock::UniESearchCustomerChange() {
   const std::string text = UniESearchCustomer.text();
-  if (text.size() <= 3) return;
+  if (charCount(text) <= 3) return;
   UniSPCustomers.close();
   UniSPCustomers.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
   UniSPCustomers.paramByName("inputvalue").setAsString(text);
@@ -303,6 +306,9 @@ void TUniFormAddStock::UniDBGCustomersDblClick() {
   if (!UniSPCustomers.active() || UniSPCustomers.isEmpty()) return;
   UniJobNo.hide();
   UniDBLCBJobNo.show();
+  // A job chosen for the previous customer is not one of this customer's.
+  UniJobNo.clear();
+  UniDBLCBJobNo.clear();
   const std::string name = UniSPCustomers.field("CustomerName").asString();
   Customerid = UniSPCustomers.field("CUSTOMER_ID").asInteger();
   Locationid = UniSPCustomers.field("sclocation_id").asInteger();
@@ -334,7 +340,7 @@ void TUniFormAddStock::UniESearchTemplatesEnter() {
 
 void TUniFormAddStock::UniESearchTemplatesChange() {
   const std::string text = UniESearchTemplates.text();
-  if (text.size() < 2) return;
+  if (charCount(text) < 2) return;
   UniPanelLookups.show();
   UniDBGTemplates.show();
   UniDBGTemplates.bringToFront();
@@ -448,7 +454,8 @@ void TUniFormAddStock::SetNewItemValues() {
   if (layout > 0 && UniQLabel.locate("BCLayout_id", data::Value(layout)))
     UniDBLCBLabel.setKeyValue(std::to_string(layout));
 
-  UniDBLCBR2Verbage.setKeyValue(t.field("R2V3Verbage").asString());
+  R2VerbageText = t.field("R2V3Verbage").asString();
+  UniDBLCBR2Verbage.setKeyValue(R2VerbageText);
   R2FunctionText = t.field("R2ProductFunctionality").asString();
   R2CosmeticText = t.field("R2CosmeticDescription").asString();
   R2DataText = t.field("DataSanitizationStatus").asString();
@@ -565,12 +572,15 @@ bool TUniFormAddStock::GetAddStockParams() {
   struct Amount {
     web::Edit& box;
     const char* what;
+    bool signedOk;
     double value = 0;
   };
-  Amount amounts[] = {{UniEInternalVal, "Internal Value"}, {UniETargetVal, "Target Value"},
-                      {UniEOnlineVal, "Online Value"},     {UniEWeight, "Weight"},
-                      {UniEPurchasePrice, "Purchase Price"}, {UniETare, "Tare"},
-                      {UniECarbon, "Carbon Footprint"}};
+  // Weights measure something and cannot be below zero; money values and the carbon figure may be
+  // (a credit, a template whose carbon figure is a net cost).
+  Amount amounts[] = {{UniEInternalVal, "Internal Value", true}, {UniETargetVal, "Target Value", true},
+                      {UniEOnlineVal, "Online Value", true},     {UniEWeight, "Weight", false},
+                      {UniEPurchasePrice, "Purchase Price", true}, {UniETare, "Tare", false},
+                      {UniECarbon, "Carbon Footprint", true}};
   for (auto& a : amounts) {
     const auto d = toNumber(a.box.text());
     if (!d) {
@@ -578,12 +588,18 @@ bool TUniFormAddStock::GetAddStockParams() {
       focus(a.box);
       return false;
     }
-    if (*d < 0) {
+    if (*d < 0 && !a.signedOk) {
       showMessage(std::string(a.what) + " cannot be negative.");
       focus(a.box);
       return false;
     }
     a.value = *d;
+  }
+  // The carbon figure is sent as a whole number: one beyond that range cannot be stored.
+  if (std::fabs(std::trunc(amounts[6].value)) > kMaxWhole) {
+    showMessage("Carbon Footprint is too large: \"" + UniECarbon.text() + "\"");
+    focus(UniECarbon);
+    return false;
   }
   struct Whole {
     web::Edit& box;
@@ -670,7 +686,7 @@ bool TUniFormAddStock::GetAddStockParams() {
   set("dummybol_id", 0);
   set("donotincludeinmassbalance", "False");
   set("carbon_footprint", static_cast<long long>(std::trunc(carbon)));
-  set("verbiage", UniDBLCBR2Verbage.text());
+  set("verbiage", r2Text(UniDBLCBR2Verbage, R2VerbageText));
   set("r2product", r2Text(UniDBLCBR2Functionality, R2FunctionText));
   set("r2cosmetic", r2Text(UniDBLCBR2Cosmetic, R2CosmeticText));
   set("datasanitization", r2Text(UniDBLCBR2Data, R2DataText));
@@ -763,4 +779,23 @@ void TUniFormAddStock::UniBSubmitMoreClick() {
   if (!GetAddStockParams()) return;
   SetAllUniEditTextToZero(true);
   zeroValueBoxes();
+  ForgetChoices();
+}
+
+// The lookups were reset, so the choices they stood for go too: what the form shows is what the
+// next intake books, and an empty form books nothing until a template is chosen again.
+void TUniFormAddStock::ForgetChoices() {
+  Cat = Sub = Template = 0;
+  GotCat = GotSub = GotTemplate = false;
+  Customerid = Locationid = 0;
+  TemplateType.clear();
+  SellOrScrap.clear();
+  BCLayoutID = CompoundID = 0;
+  R2VerbageText.clear();
+  R2FunctionText.clear();
+  R2CosmeticText.clear();
+  R2DataText.clear();
+  UniDBLCBJobNo.hide();
+  UniJobNo.show();
+  UniSPJobNos.close();
 }

@@ -159,8 +159,9 @@ class TUniFormAddStock : public web::Form {
   void zeroValueBoxes();
   void focus(web::Control& c);
   std::string TemplateAscDesc = "D";
+  void ForgetChoices();
   // R2 texts of the applied template, sent for a combo whose list does not hold them.
-  std::string R2FunctionText, R2CosmeticText, R2DataText;
+  std::string R2VerbageText, R2FunctionText, R2CosmeticText, R2DataText;
 };
 
 TUniFormAddStock& UniFormAddStock();

@@ -25,12 +25,12 @@ constexpr int64_t kMaxItemsPerIntake = 1000;
 
 std::string trimmed(const std::string& s) { return std::string(data::trimmed(s)); }
 
-// A number parameter that is finite and not negative; null counts as 0.
-double requireAmount(data::ProcContext& ctx, const char* name, const char* what) {
+// A number parameter that is finite, and not negative where `signedOk` is false; null counts as 0.
+double requireAmount(data::ProcContext& ctx, const char* name, const char* what, bool signedOk) {
   const Value& v = ctx.in(name);
   const double d = v.isNull() ? 0.0 : v.asFloat();
   if (!std::isfinite(d)) throw DatabaseError(std::string(what) + " is not a number.");
-  if (d < 0) throw DatabaseError(std::string(what) + " cannot be negative.");
+  if (d < 0 && !signedOk) throw DatabaseError(std::string(what) + " cannot be negative.");
   return d;
 }
 
@@ -131,8 +131,11 @@ Intake checkedIntake(data::ProcContext& ctx) {
     auto r = ctx.conn.select("SELECT customer_id FROM vehicleschedule WHERE company_id = :c AND vehicleschedule_id = :j",
                              {{"c", in.company}, {"j", in.job}});
     if (r.rows.empty()) throw DatabaseError("Job " + in.job.asString() + " is not a job of this company.");
-    // Items booked against a job without a customer chosen belong to the job's customer.
+    // Items booked against a job without a customer chosen belong to the job's customer; a job of
+    // another customer than the one chosen would book the items to the wrong customer's job.
     if (in.customer.isNull()) in.customer = r.rows[0][0];
+    else if (r.rows[0][0].asInt64() != in.customer.asInt64())
+      throw DatabaseError("Job " + in.job.asString() + " belongs to another customer: choose one of this customer's jobs.");
   }
 
   const Value uomId = optionalId(ctx, "salesuom");
@@ -148,11 +151,18 @@ Intake checkedIntake(data::ProcContext& ctx) {
   if (in.resaleScrap != "R" && in.resaleScrap != "S" && in.resaleScrap != "E")
     throw DatabaseError("Resale or scrap is R, S or E, not \"" + in.resaleScrap + "\".");
 
-  for (auto [name, what] : {std::pair{"weight", "The weight"}, {"tareweight", "The tare weight"},
-                            {"InternalValue", "The internal value"}, {"TargetValue", "The target value"},
-                            {"EbayValue", "The online value"}, {"purchaseprice", "The purchase price"},
-                            {"carbon_footprint", "The carbon footprint"}, {"piececount", "The piece count"}})
-    requireAmount(ctx, name, what);
+  // Weights and counts measure something and cannot be below zero; money values and the carbon
+  // figure may be (a credit, a template whose carbon figure is a net cost).
+  struct Amount {
+    const char* name;
+    const char* what;
+    bool signedOk;
+  };
+  for (const Amount& a : {Amount{"weight", "The weight", false}, {"tareweight", "The tare weight", false},
+                          {"piececount", "The piece count", false}, {"InternalValue", "The internal value", true},
+                          {"TargetValue", "The target value", true}, {"EbayValue", "The online value", true},
+                          {"purchaseprice", "The purchase price", true}, {"carbon_footprint", "The carbon footprint", true}})
+    requireAmount(ctx, a.name, a.what, a.signedOk);
 
   const std::string serialGuid = trimmed(ctx.inText("snoguid"));
   if (!serialGuid.empty())

@@ -367,6 +367,173 @@ TEST_F(IntakeTest, CountAboveOneWithASerialWarnsAndEmptiesTheSerial) {
   EXPECT_EQ(count("serial_number IS NULL"), 5);
 }
 
+// ---------------------------------------------------------------- customer, job and what the form shows
+
+TEST_F(IntakeTest, ChoosingAnotherCustomerDropsTheJobOfTheFirst) {
+  auto ts = start();
+  auto& f = ts->form<TUniFormAddStock>();
+  chooseTemplate(*ts, "Latitude");
+  ts->type(f.UniESearchCustomer, "Acme");
+  ts->dblClick(f.UniDBGCustomers, 1);
+  ts->choose(f.UniDBLCBJobNo, "1002");
+  ASSERT_EQ(f.UniJobNo.text(), "1002");
+  ts->type(f.UniESearchCustomer, "Brightline");
+  ts->dblClick(f.UniDBGCustomers, 1);
+  EXPECT_EQ(f.Customerid, 2);
+  EXPECT_EQ(f.UniJobNo.text(), "");
+  EXPECT_EQ(f.UniDBLCBJobNo.keyValue(), "");
+  ts->click(f.UniBSubmitView);
+  EXPECT_EQ(ts->lastMessage(), "1 Item(s) Added to Stock");
+  // Then one of the new customer's own jobs.
+  ts->choose(f.UniDBLCBJobNo, "1005");
+  chooseTemplate(*ts, "Latitude");
+  ts->click(f.UniBSubmitView);
+  auto r = newItems("customer_id, jobnumber");
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[0][0].asInt64(), 2);
+  EXPECT_TRUE(r.rows[0][1].isNull());
+  EXPECT_EQ(r.rows[1][0].asInt64(), 2);
+  EXPECT_EQ(r.rows[1][1].asInt64(), 1005);
+}
+
+// The template's R2 texts are booked when the R2 lists do not hold them, the verbiage as well
+// as the other three.
+TEST_F(IntakeTest, TemplateR2TextsOutsideTheListsAreBooked) {
+  conn_->execute("UPDATE itemtemplate SET r2v3verbage = 'Custom verbiage', r2productfunctionality = 'Custom function', "
+                 "r2cosmeticdescription = 'Custom cosmetic', datasanitizationstatus = 'Custom wipe' WHERE itemtemplate_id = 1");
+  auto ts = start();
+  auto& f = ts->form<TUniFormAddStock>();
+  chooseTemplate(*ts, "Latitude");
+  ts->click(f.UniBSubmitView);
+  EXPECT_EQ(ts->lastMessage(), "1 Item(s) Added to Stock");
+  auto r = newItems("r2v3verbage, r2productfunctionality, r2cosmeticdescription, datasanitizationstatus");
+  ASSERT_EQ(r.rows.size(), 1u);
+  const char* want[] = {"Custom verbiage", "Custom function", "Custom cosmetic", "Custom wipe"};
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(r.rows[0][k].asString(), want[k]) << k;
+}
+
+// "Submit and Clear Values" shows an empty form: the next submit books nothing until a template
+// is chosen again, and then books it without the old customer.
+TEST_F(IntakeTest, ClearValuesForgetsTheCustomerAndTemplateItStopsShowing) {
+  auto ts = start();
+  auto& f = ts->form<TUniFormAddStock>();
+  ts->check(f.UniCBBarcode, false);
+  ts->type(f.UniESearchCustomer, "Acme");
+  ts->dblClick(f.UniDBGCustomers, 1);
+  ts->choose(f.UniDBLCBJobNo, "1002");
+  chooseTemplate(*ts, "Latitude");
+  ts->click(f.UniBSubmitMore);
+  EXPECT_EQ(ts->lastMessage(), "1 Item(s) Added to Stock");
+  EXPECT_EQ(f.UniESearchCustomer.text(), "");
+  EXPECT_EQ(f.UniDBLCBTemplate.keyValue(), "");
+  EXPECT_EQ(f.Customerid, 0);
+  EXPECT_EQ(f.Template, 0);
+  EXPECT_TRUE(f.UniJobNo.visible());
+  EXPECT_FALSE(f.UniDBLCBJobNo.visible());
+  ts->clear();
+  ts->click(f.UniBSubmitView);
+  EXPECT_EQ(ts->lastMessage(),
+            "Something went wrong on adding the Category on our end. Please reopen the Add Stock Page and try again.");
+  EXPECT_EQ(count(), 1);
+  chooseTemplate(*ts, "IP Phone");
+  ts->click(f.UniBSubmitView);
+  auto r = newItems("itemtemplate_id, customer_id, jobnumber");
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[0][1].asInt64(), 1);
+  EXPECT_EQ(r.rows[0][2].asInt64(), 1002);
+  EXPECT_EQ(r.rows[1][0].asInt64(), 8);
+  EXPECT_TRUE(r.rows[1][1].isNull());
+  EXPECT_TRUE(r.rows[1][2].isNull());
+}
+
+// Weights and counts cannot be negative; money values and the carbon figure can. A carbon figure
+// beyond a whole number's range is refused as such.
+TEST_F(IntakeTest, SignsAndRangesOfTheValueBoxes) {
+  struct Case {
+    const char* box;
+    const char* text;
+    const char* message;   // "" when booked
+    const char* column;    // read back when booked
+    double stored;
+  };
+  const Case cases[] = {
+      {"UniECarbon", "1e19", "Carbon Footprint is too large: \"1e19\"", "", 0},
+      {"UniECarbon", "-1e19", "Carbon Footprint is too large: \"-1e19\"", "", 0},
+      {"UniECarbon", "-12.7", "", "carbon_footprint", -12},
+      {"UniECarbon", "2147483647", "", "carbon_footprint", 2147483647.0},
+      {"UniEInternalVal", "-5.25", "", "internal_value", -5.25},
+      {"UniETargetVal", "-3", "", "target_value", -3},
+      {"UniEOnlineVal", "-2", "", "ebay_value", -2},
+      {"UniEPurchasePrice", "-1.5", "", "purchaseprice", -1.5},
+      {"UniETare", "-1", "Tare cannot be negative.", "", 0},
+      {"UniEWeight", "-0.5", "Weight cannot be negative.", "", 0},
+      {"UniEPieceCount", "-2", "Piece Count cannot be negative.", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " " + c.text);
+    conn_->execute("DELETE FROM item WHERE item_barcode LIKE 'ZV%'");
+    auto ts = start();
+    auto& f = ts->form<TUniFormAddStock>();
+    chooseTemplate(*ts, "Latitude");
+    auto* box = dynamic_cast<web::Edit*>(f.findControl(c.box));
+    ASSERT_NE(box, nullptr);
+    ts->run([&] { box->setEnabled(true); });   // the piece count box opens by a double click
+    ts->type(*box, c.text);
+    ts->clear();
+    ts->click(f.UniBSubmitView);
+    if (*c.message) {
+      EXPECT_EQ(ts->lastMessage(), c.message);
+      EXPECT_EQ(count(), 0);
+      continue;
+    }
+    EXPECT_EQ(ts->lastMessage(), "1 Item(s) Added to Stock");
+    auto r = newItems(c.column);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.rows[0][0].asFloat(), c.stored);
+  }
+}
+
+TEST_F(IntakeTest, ATemplateWithANegativeCarbonFigureBooksItUnchanged) {
+  conn_->execute("UPDATE itemtemplate SET carbon_footprint = -40, target_value = -15 WHERE itemtemplate_id = 1");
+  auto ts = start();
+  auto& f = ts->form<TUniFormAddStock>();
+  chooseTemplate(*ts, "Latitude");
+  EXPECT_EQ(f.UniECarbon.text(), "-40");
+  ts->click(f.UniBSubmitView);
+  EXPECT_EQ(ts->lastMessage(), "1 Item(s) Added to Stock");
+  auto r = newItems("carbon_footprint, target_value");
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(r.rows[0][0].asFloat(), -40);
+  EXPECT_DOUBLE_EQ(r.rows[0][1].asFloat(), -15);
+}
+
+// Search lengths count characters as the user sees them: two-byte letters count once.
+TEST_F(IntakeTest, SearchLengthsCountCharactersNotBytes) {
+  conn_->execute("UPDATE customer SET customer_name = '\u00c4rzte Klinik' WHERE customer_id = 2");
+  conn_->execute("UPDATE itemtemplate SET itemtemplate_name = '\u00dcberLaptop' WHERE itemtemplate_id = 1");
+  struct Case {
+    const char* box;
+    std::string text;
+    bool searches;
+  };
+  const Case cases[] = {
+      {"UniESearchCustomer", "\u00c4rz", false}, {"UniESearchCustomer", "\u00c4rzt", true},
+      {"UniESearchTemplates", "\u00dc", false},   {"UniESearchTemplates", "\u00dcb", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " " + c.text);
+    auto ts = start();
+    auto& f = ts->form<TUniFormAddStock>();
+    auto* box = dynamic_cast<web::Edit*>(f.findControl(c.box));
+    ASSERT_NE(box, nullptr);
+    ts->type(*box, c.text);
+    EXPECT_EQ(f.UniPanelLookups.visible(), c.searches);
+    if (!c.searches) continue;
+    auto& found = std::string(c.box) == "UniESearchCustomer" ? f.UniSPCustomers : f.UniSPTemplateSearch;
+    ASSERT_EQ(found.recordCount(), 1);
+  }
+}
+
 // ---------------------------------------------------------------- the procedure
 
 class IntakeProcedureTest : public IntakeTest {
@@ -415,6 +582,75 @@ TEST_F(IntakeProcedureTest, ForeignIdsAreRefusedAndWriteNothing) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
     EXPECT_EQ(count(), 0);
+  }
+}
+
+// The job an intake names belongs to its customer: a job of another customer is refused, and a
+// job without a chosen customer books the job's customer.
+TEST_F(IntakeProcedureTest, AJobOfAnotherCustomerIsRefused) {
+  struct Case {
+    data::Value customer, job;
+    const char* refusal;   // "" when booked
+    int64_t bookedCustomer;
+  };
+  const Case cases[] = {
+      {1, 1002, "", 1},
+      {data::Value(), 1004, "", 2},
+      {1, 1004, "Job 1004 belongs to another customer", 0},
+      {2, 1002, "Job 1002 belongs to another customer", 0},
+      {1, 5001, "Job 5001 is not a job of this company", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.customer.asString() + " / " + c.job.asString());
+    conn_->execute("DELETE FROM item WHERE item_barcode LIKE 'ZV%'");
+    data::StoredProc sp(conn_.get());
+    prepare(sp);
+    sp.paramByName("custid").setValue(c.customer);
+    sp.paramByName("jobnumber").setValue(c.job);
+    if (*c.refusal) {
+      try {
+        sp.execProc();
+        ADD_FAILURE() << "accepted";
+      } catch (const data::DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(count(), 0);
+      continue;
+    }
+    sp.execProc();
+    auto r = newItems("customer_id, jobnumber");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].asInt64(), c.bookedCustomer);
+    EXPECT_EQ(r.rows[0][1].asInt64(), c.job.asInt64());
+  }
+}
+
+// Weights, tare and piece counts are refused below zero; money values and carbon are booked.
+TEST_F(IntakeProcedureTest, NegativeMoneyAndCarbonAreBookedNegativeWeightsAreNot) {
+  struct Case {
+    const char* param;
+    const char* column;   // "" when refused
+  };
+  const Case cases[] = {
+      {"InternalValue", "internal_value"}, {"TargetValue", "target_value"}, {"EbayValue", "ebay_value"},
+      {"purchaseprice", "purchaseprice"},  {"carbon_footprint", "carbon_footprint"},
+      {"weight", ""}, {"tareweight", ""}, {"piececount", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.param);
+    conn_->execute("DELETE FROM item WHERE item_barcode LIKE 'ZV%'");
+    data::StoredProc sp(conn_.get());
+    prepare(sp);
+    sp.paramByName(c.param).setValue(data::Value(-7));
+    if (!*c.column) {
+      EXPECT_THROW(sp.execProc(), data::DatabaseError);
+      EXPECT_EQ(count(), 0);
+      continue;
+    }
+    sp.execProc();
+    auto r = newItems(c.column);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.rows[0][0].asFloat(), -7);
   }
 }
 
