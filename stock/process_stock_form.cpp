@@ -410,7 +410,17 @@ void TUniFormProcessStock::PrepWhereCond() {
 
 void TUniFormProcessStock::LoadGrid() {
   UniSPGrid.close();
-  UniSPGrid.execProc();
+  try {
+    UniSPGrid.execProc();
+  } catch (...) {
+    // A refused filter lists nothing: the title and the loading panel must not say otherwise.
+    GridRecords = 0;
+    Currec.clear();
+    UpdateGridTitle();
+    UpdateSelectionCount();
+    UniPLoading.setVisible(false);
+    throw;
+  }
   UniPLoading.setVisible(false);
 }
 
@@ -471,14 +481,14 @@ void TUniFormProcessStock::UniDBGStockTitleClick(int col, const std::string& fie
   SortFieldName = fieldName;
   UniSPGrid.close();
   PrepWhereCond();
-  UniSPGrid.open();
+  LoadGrid();
 }
 
 void TUniFormProcessStock::LookupCloseUp(bool category) {
   UniSPGrid.close();
   PrepWhereCond();
   if (category) Brindlework().UniMemo1.setText(WhereCond);
-  UniSPGrid.execProc();
+  LoadGrid();
 }
 
 // ---------------------------------------------------------------- status boxes

@@ -603,6 +603,8 @@ TEST_F(MaintainStockTest, HostileSearchTextsFindNothingAndChangeNothing) {
     ts->click(f.UniBRefresh);
     EXPECT_TRUE(!f.UniSPGrid.active() || f.UniSPGrid.recordCount() == 0);
     EXPECT_EQ(ts->messages(), std::vector<std::string>{"The job number must be a whole number: \"100 or 1=1\""});
+    EXPECT_EQ(f.UniDBGStock.title(), "Total Records Returned = 0   Current record # is ");
+    EXPECT_FALSE(f.UniPLoading.visible());
     ts->type(f.UniEJobno, "");
   }
   EXPECT_EQ(itemCount(), items);
