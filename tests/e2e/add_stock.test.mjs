@@ -80,6 +80,31 @@ test('submitting books the items and opens the label page', async () => {
   await shot('add-stock-04-booked');
 });
 
+test('choosing another customer drops the job chosen for the first', async () => {
+  const customer = addStock().getByLabel('Customer', { exact: true });
+  const jobs = addStock().locator('select:visible').filter({ has: page.locator('option', { hasText: /^100\d$/ }) });
+  async function chooseCustomer(typed, name) {
+    await customer.fill('');
+    await customer.focus();
+    await customer.pressSequentially(typed, { delay: 60 });
+    const row = addStock().locator('.z-grid td', { hasText: name });
+    await row.waitFor();
+    await row.dblclick();
+    await page.waitForFunction((n) => [...document.querySelectorAll('input')].some((i) => i.value === n), name);
+  }
+  await chooseCustomer('Acme', 'Acme Health Systems');
+  await jobs.first().waitFor();
+  await jobs.first().selectOption('1002');
+  await page.waitForTimeout(400);
+  await shot('add-stock-05-acme-job');
+  await chooseCustomer('Brig', 'Brightline Bank');
+  await page.waitForFunction(() => ![...document.querySelectorAll('select')].some((s) => s.value === '1002'));
+  const offered = await jobs.first().locator('option').allTextContents();
+  assert.deepEqual(offered.filter((o) => o.trim()).sort(), ['1005', '1006']);
+  assert.equal(await jobs.first().inputValue(), '');
+  await shot('add-stock-06-other-customer');
+});
+
 test('the new items are listed in Maintain Stock', async () => {
   await addStock().locator('.z-close').click();
   await addStock().waitFor({ state: 'detached' });
@@ -89,5 +114,5 @@ test('the new items are listed in Maintain Stock', async () => {
   const rows = stock.locator('.z-grid tbody tr', { hasText: 'Latitude 5420 Laptop' }).filter({ hasText: /ZV\d{8}/ });
   await rows.first().waitFor();
   assert.equal(await rows.count(), 2);
-  await shot('add-stock-05-maintain-stock');
+  await shot('add-stock-07-maintain-stock');
 });

@@ -33,6 +33,27 @@ async function logIn(email, password) {
   await login().waitFor({ state: 'detached' });
 }
 
+test('a user name that is no e-mail address reaches the server like any other', async () => {
+  await page.goto(env.server.url);
+  await login().waitFor();
+  const inputs = login().locator('input:not([type=checkbox])');
+  await inputs.nth(0).fill('demo');
+  await inputs.nth(1).fill('wrong');
+  // Show Password answers while the name stands.
+  await login().getByRole('checkbox', { name: 'Show Password' }).check();
+  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFormLogin"] input')]
+    .some((i) => i.value === 'wrong' && i.type === 'text'));
+  for (let attempt = 0; attempt < 2; ++attempt) {
+    await login().getByRole('button', { name: 'Login', exact: true }).click();
+    const dlg = page.locator('.z-dialog');
+    await dlg.waitFor();
+    assert.equal(await dlg.locator('.z-dialog-text').textContent(), 'Login failed, please retry');
+    if (attempt === 0) await shot('login-00-demo-refused');
+    await dlg.getByRole('button', { name: 'OK' }).click();
+    await dlg.waitFor({ state: 'detached' });
+  }
+});
+
 test('the demo employee logs in and reaches Maintain Stock on production', async () => {
   await page.goto(env.server.url);
   await login().waitFor();

@@ -142,3 +142,47 @@ test('a hostile search text lists nothing and the register is intact', async () 
   await waitForTitleChange(before);
   assert.equal(await total(), 1);
 });
+
+test('a sort by Weight, then Refresh Grid, keeps listing', async () => {
+  let before = await title();
+  await refresh().click();
+  await waitForTitleChange(before);
+  const listed = await total();
+  assert.ok(listed > 1);
+  await grid().locator('thead th', { hasText: /^Weight$/ }).click();
+  let sorted = false;
+  for (let i = 0; i < 50 && !sorted; ++i) {
+    const weights = (await columnTexts('Weight')).map((t) => Number(t.trim()));
+    sorted = weights.length > 1 && weights.every((w, k) => k === 0 || weights[k - 1] <= w) && weights[0] < weights.at(-1);
+    if (!sorted) await page.waitForTimeout(100);
+  }
+  assert.ok(sorted, 'weights ascending');
+  await shot('stock-07-sorted-by-weight');
+  await refresh().click();
+  await page.waitForTimeout(500);
+  assert.equal(await page.locator('.z-dialog').count(), 0);
+  assert.equal(await total(), listed);
+});
+
+test('a job number typed with a blank lists that job', async () => {
+  const job = stock().locator('input[placeholder="Enter Job #"]');
+  await job.fill(' 1002');
+  const before = await title();
+  await refresh().click();
+  await waitForTitleChange(before);
+  assert.ok(await total() > 0);
+  const jobs = new Set((await columnTexts('Job #')).map((s) => s.trim()));
+  assert.deepEqual([...jobs], ['1002']);
+  await shot('stock-08-job-with-blank');
+});
+
+test('a job box holding more than a number gives a message', async () => {
+  await stock().locator('input[placeholder="Enter Job #"]').fill('1002 or 1=1');
+  await refresh().click();
+  const dlg = page.locator('.z-dialog');
+  await dlg.waitFor();
+  assert.equal(await dlg.locator('.z-dialog-text').textContent(), 'The job number must be a whole number: "1002 or 1=1"');
+  await shot('stock-09-job-refused');
+  await dlg.getByRole('button', { name: 'OK' }).click();
+  await dlg.waitFor({ state: 'detached' });
+});
