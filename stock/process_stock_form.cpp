@@ -100,6 +100,8 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   UniPLoading.setLoadMask("Loading Data...Please Wait");
   UniDBGStock.setLoadMask("Loading data...");
   UniPRole.setFloating(true);
+  UniPRole.setLeft(480);
+  UniPRole.setTop(160);
   UniDBGStock.setDataSource(&UniDSGrid);
   UniDBGStock.checkBoxSelect = true;
   UniDBGStock.pageSize = 50;
@@ -158,6 +160,8 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   UniBCloseFinder.onClick = [this] { UniPFinder.setVisible(false); };
 
   UniPRole.setFloating(true);
+  UniPRole.setLeft(480);
+  UniPRole.setTop(160);
   UniPRole.setVisible(false);
   UniDBGRole.setDataSource(&UniDSRole);
   UniDBGRole.addColumn("Role_desc", "Roles");
