@@ -192,6 +192,12 @@ TEST_F(MaintainStockTest, EachFilterControlChangesFragmentAndRows) {
        "i.stock_item_flag IN ('Y','S','N') AND i.item_type IN ('C','R','P','V','A')"},
       {"job of two characters counted as characters",
        [](TestSession& ts, TUniFormProcessStock& f) { ts.type(f.UniEJobno, "\u00c4\u00d6"); }, "", "jobnumber", defaults},
+      {"serial of four characters counted as characters",
+       [](TestSession& ts, TUniFormProcessStock& f) { ts.type(f.UniESearchSerial, "\u00c4\u00d6\u00dc1"); },
+       " and stock_item_flag in", "serial_number", defaults},
+      {"barcode of four characters counted as characters",
+       [](TestSession& ts, TUniFormProcessStock& f) { ts.type(f.UniESearch, "\u00c4\u00d6\u00dc1"); },
+       " and stock_item_flag in", "item_barcode", defaults},
       {"category name of two characters counted as characters",
        [](TestSession& ts, TUniFormProcessStock& f) { ts.choose(f.UniDBComboCat, "2"); }, "", "category", defaults},
   };
