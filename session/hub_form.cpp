@@ -107,6 +107,9 @@ void TBrindlework::UniFormScreenResize(int, int) {
 }
 
 void TBrindlework::Login1Click() {
+  // What the user typed on open forms is saved under the login it was typed with; a failure
+  // keeps the edit and the login, so the user can correct or cancel it first.
+  if (!session().postPendingEdits()) return;
   for (auto* item : UniMainMenu.items()) item->setEnabled(false);
   UniFormLogin().show();
 }

@@ -159,6 +159,9 @@ void TUniFormLogin::btnLoginClick() {
   auto& stock = UniFormProcessStock();
   const bool production = UniCBProduction.checked();
 
+  // Disconnecting closes every dataset: an edit still in a buffer is saved first, and a failure
+  // stops the login change with the edit kept.
+  if (!session().postPendingEdits()) return;
   mm.uniconn.disconnect();
   mm.uniconn.setUri(production ? serverSettings().productionDb : serverSettings().sandboxDb);
   stock.UniEMode.setText(production ? kProductionMode : kSandboxMode);

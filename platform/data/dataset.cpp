@@ -410,13 +410,14 @@ struct Dataset::Impl {
     if (!self.master_) return;
     std::vector<Value> vals = masterValues();
     if (!self.active()) return;
+    // An edit of the detail row is saved before the detail follows its master elsewhere.
+    checkBrowse();
     if (bindsParams()) {
       if (!force && linkValues && *linkValues == vals) return;
       self.close();
       self.open();   // open() binds the master's values
       return;
     }
-    checkBrowse();
     const Bookmark before = currentId();
     inMemoryFilter = true;
     linkValues = std::move(vals);

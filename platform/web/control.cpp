@@ -57,6 +57,14 @@ Form& Control::form() const {
   return *const_cast<Form*>(static_cast<const Form*>(c));
 }
 
+bool Control::usable() const {
+  if (!enabled_ || !visible_) return false;
+  const Control* root = this;
+  for (; root->parent_; root = root->parent_)
+    if (followsContainers() && (!root->parent_->enabled_ || !root->parent_->visible_)) return false;
+  return static_cast<const Form*>(root)->showing();
+}
+
 void Control::invalidate() {
   if (Control* owner = renderOwner()) owner->invalidate();
   dirty_ = true;
@@ -138,6 +146,8 @@ void Control::openTag(Html& h, std::string_view tag, std::string_view cls) const
   if (!hint_.empty()) h.attr("title", hint_);
   if (!loadMask_.empty()) h.attr("data-loadmask", loadMask_);
   if (!visible_) h.flag("hidden");
+  // Nothing inside a disabled container takes clicks, keys or the focus.
+  if (!enabled_ && isContainer()) h.flag("inert");
   std::string ev = enabled_ ? wantedEvents() : std::string();
   if (!ev.empty()) h.attr("data-ev", ev);
 }

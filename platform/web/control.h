@@ -12,6 +12,10 @@
 #include "platform/http/http.h"
 #include "platform/web/html.h"
 
+namespace data {
+class Dataset;
+}
+
 namespace web {
 
 class Container;
@@ -57,6 +61,9 @@ class Control {
   void hide() { setVisible(false); }
   bool enabled() const { return enabled_; }
   void setEnabled(bool e);
+  // Whether the user can reach the control: it and every container around it are enabled and
+  // visible, on a form that is shown. Events and posted values of other controls are refused.
+  bool usable() const;
   const std::string& hint() const { return hint_; }
   void setHint(std::string h);
   // The browser covers the control with this text while an event of its form takes longer than
@@ -115,6 +122,10 @@ class Control {
   virtual bool isContainer() const { return false; }
   // Called by the form before it is freed (data-aware controls unhook from their datasets).
   virtual void unbind() {}
+  // The dataset a data-aware control writes into (its edits are posted when the form closes).
+  virtual data::Dataset* boundDataset() const { return nullptr; }
+  // Controls that are not part of the page's layout (timers) ignore their containers' state.
+  virtual bool followsContainers() const { return true; }
 
  protected:
   // Writes the start tag with id, classes, style, title, hidden and the wanted events; the

@@ -130,7 +130,7 @@ void Edit::render(Html& h) const {
   else if (type_ == InputType::Tel) type = "tel";
   h.open("input").attr("id", inputId(*this)).attr("name", id()).attr("type", type).attr("value", text_);
   h.attrIf(!emptyText_.empty(), "placeholder", emptyText_);
-  if (maxLength_ > 0) h.attr("maxlength", maxLength_);
+  if (int n = maxChars(); n > 0) h.attr("maxlength", n);
   h.flag("readonly", readOnly_).flag("disabled", !enabled()).attr("autocomplete", "off").start();
   closeField(h);
 }
@@ -218,6 +218,7 @@ void Memo::render(Html& h) const {
   openField(h, "z-memo");
   h.open("textarea").attr("id", inputId(*this)).attr("name", id());
   h.attrIf(!emptyText_.empty(), "placeholder", emptyText_);
+  if (int n = maxChars(); n > 0) h.attr("maxlength", n);
   h.flag("readonly", readOnly_).flag("disabled", !enabled()).start();
   // A leading newline of a textarea is dropped by the parser; this one keeps the text's own.
   h.raw("\n").text(text_).end("textarea");
@@ -384,6 +385,7 @@ void ComboBox::render(Html& h) const {
   } else {
     std::string list = id() + "-l";
     h.open("input").attr("id", inputId(*this)).attr("name", id()).attr("list", list).attr("value", text());
+    if (int n = maxChars(); n > 0) h.attr("maxlength", n);
     h.attrIf(!emptyText_.empty(), "placeholder", emptyText_).flag("readonly", readOnly_).flag("disabled", !enabled()).start();
     h.open("datalist").attr("id", list).start();
     for (auto& it : items_) h.open("option").attr("value", it).start().end("option");

@@ -40,6 +40,9 @@ class InputControl : public Control {
  protected:
   void openField(Html& h, std::string_view cls) const;   // wrapper + label
   void closeField(Html& h) const;
+  // The most characters the browser lets the user type (0: no limit); data-aware controls take
+  // it from their field's size.
+  virtual int maxChars() const { return 0; }
   std::string wantedEvents() const override;
   // Posted text arrived and differed: the "change" event calls onChange afterwards.
   std::string fieldLabel_;
@@ -65,6 +68,7 @@ class Edit : public InputControl {
   void applyPosted(const std::vector<std::string>& values) override;
 
  protected:
+  int maxChars() const override { return maxLength_; }
   std::string text_, emptyText_;
   InputType type_ = InputType::Text;
   char passwordChar_ = 0;
@@ -388,6 +392,7 @@ class Timer : public Control {
   std::function<void()> onTimer;
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
+  bool followsContainers() const override { return false; }
 
  private:
   int interval_;

@@ -1,6 +1,7 @@
 #include "platform/web/dbcontrols.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace web {
 
@@ -21,9 +22,15 @@ void DataLink::watch() {
   observer_ = 0;
   if (ds)
     observer_ = ds->addObserver([this](data::DataChange) {
-      if (onChange) onChange();
-      owner_.invalidate();
+      // The control's own write already holds the value the browser shows.
+      if (writing_) return;
+      showField();
     });
+}
+
+void DataLink::showField() {
+  if (onChange) onChange();
+  owner_.invalidate();
 }
 
 void DataLink::unbind() {
@@ -44,20 +51,63 @@ std::string DataLink::text() const {
   return f ? f->displayText() : std::string();
 }
 
-bool DataLink::write(const std::string& text) {
+int DataLink::maxChars() const {
+  data::Field* f = field();
+  return f ? fieldMaxChars(*f) : 0;
+}
+
+int fieldMaxChars(const data::Field& f) { return data::isTextType(f.type()) && f.size() > 0 ? f.size() : 0; }
+
+void checkFitsField(const data::Field& f, const std::string& text, const std::string& caption) {
+  const int max = fieldMaxChars(f);
+  if (max <= 0) return;
+  size_t chars = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++chars;
+  if (chars > static_cast<size_t>(max))
+    throw std::runtime_error(caption + " takes at most " + std::to_string(max) + " characters; the text typed has " +
+                             std::to_string(chars) + ". Shorten it: nothing was saved.");
+}
+
+// The name the user knows the field by: the control's label, else the field's.
+static std::string fieldCaption(const Control& owner, const data::Field& f) {
+  if (auto* in = dynamic_cast<const InputControl*>(&owner); in && !in->fieldLabel().empty()) return in->fieldLabel();
+  return f.displayLabel.empty() ? f.name() : f.displayLabel;
+}
+
+bool DataLink::write(std::string text) {
   data::Field* f = field();
   data::Dataset* ds = dataset();
-  if (!f || ds->readOnly || f->readOnly || ds->isEmpty()) return false;
-  if (f->displayText() == text && ds->state() == data::DatasetState::Browse) return true;
-  if (ds->state() == data::DatasetState::Browse) {
-    if (!source_->autoEdit) return false;
-    ds->edit();
+  bool browse = ds && ds->state() == data::DatasetState::Browse;
+  if (!f || ds->readOnly || f->readOnly || (browse && ds->isEmpty()) || (browse && !source_->autoEdit)) {
+    if (!f || f->displayText() != text) showField();
+    return false;
   }
-  if (text.empty() && !data::isTextType(f->type()))
-    f->clear();
-  else
-    f->setAsString(text);
+  if (browse && f->displayText() == text) return true;
+  checkFitsField(*f, text, fieldCaption(owner_, *f));
+  writing_ = true;
+  try {
+    if (browse) ds->edit();
+    if (text.empty() && !data::isTextType(f->type()))
+      f->clear();
+    else
+      f->setAsString(text);
+  } catch (...) {
+    writing_ = false;
+    throw;
+  }
+  writing_ = false;
   return true;
+}
+
+std::string postPendingEdit(data::Dataset& ds) {
+  if (ds.state() != data::DatasetState::Edit && ds.state() != data::DatasetState::Insert) return {};
+  try {
+    ds.post();
+    return {};
+  } catch (const std::exception& e) {
+    return std::string("The changes could not be saved: ") + e.what();
+  }
 }
 
 // ---------------------------------------------------------------- simple bound controls
@@ -66,8 +116,13 @@ DBEdit::DBEdit(Container* parent, std::string name) : Edit(parent, std::move(nam
 }
 void DBEdit::setDataSource(data::DataSource* source, std::string fieldName) { link.bind(source, std::move(fieldName)); }
 void DBEdit::applyPosted(const std::vector<std::string>& values) {
-  if (readOnly_ || values.empty() || values.back() == link.text()) return;
-  if (link.write(values.back())) text_ = link.text();
+  if (readOnly_ || values.empty()) return;
+  text_ = values.back();
+  if (text_ != link.text() && link.write(text_)) text_ = link.text();
+}
+int DBEdit::maxChars() const {
+  int field = link.maxChars(), own = Edit::maxChars();
+  return field > 0 && (own <= 0 || field < own) ? field : own;
 }
 
 DBMemo::DBMemo(Container* parent, std::string name) : Memo(parent, std::move(name)) {
@@ -75,18 +130,19 @@ DBMemo::DBMemo(Container* parent, std::string name) : Memo(parent, std::move(nam
 }
 void DBMemo::setDataSource(data::DataSource* source, std::string fieldName) { link.bind(source, std::move(fieldName)); }
 void DBMemo::applyPosted(const std::vector<std::string>& values) {
-  std::string before = text_;
   Memo::applyPosted(values);
-  if (text_ != link.text() && !link.write(text_)) text_ = before;
+  if (text_ != link.text()) link.write(text_);
 }
+int DBMemo::maxChars() const { return link.maxChars(); }
 
 DBHtmlMemo::DBHtmlMemo(Container* parent, std::string name) : HtmlMemo(parent, std::move(name)) {
   link.onChange = [this] { html_ = link.text(); };
 }
 void DBHtmlMemo::setDataSource(data::DataSource* source, std::string fieldName) { link.bind(source, std::move(fieldName)); }
 void DBHtmlMemo::applyPosted(const std::vector<std::string>& values) {
-  if (readOnly_ || values.empty() || values.back() == link.text()) return;
-  if (link.write(values.back())) html_ = link.text();
+  if (readOnly_ || values.empty()) return;
+  html_ = values.back();
+  if (html_ != link.text()) link.write(html_);
 }
 
 DBText::DBText(Container* parent, std::string name) : Label(parent, std::move(name)) {
@@ -123,7 +179,7 @@ void DBDatePicker::setDataSource(data::DataSource* source, std::string fieldName
 void DBDatePicker::applyPosted(const std::vector<std::string>& values) {
   std::string before = value();
   DateTimePicker::applyPosted(values);
-  if (value() != before && !link.write(value())) DateTimePicker::applyPosted({before});
+  if (value() != before) link.write(value());
 }
 
 DBComboBox::DBComboBox(Container* parent, std::string name, std::vector<std::string> items)
@@ -135,8 +191,9 @@ void DBComboBox::setDataSource(data::DataSource* source, std::string fieldName) 
 void DBComboBox::applyPosted(const std::vector<std::string>& values) {
   std::string before = text();
   ComboBox::applyPosted(values);
-  if (text() != before && !link.write(text())) setText(before);
+  if (text() != before) link.write(text());
 }
+int DBComboBox::maxChars() const { return link.maxChars(); }
 
 // ---------------------------------------------------------------- lookup combo
 DBLookupComboBox::DBLookupComboBox(Container* parent, std::string name) : InputControl(parent, std::move(name)) {

@@ -27,19 +27,37 @@ class DataLink {
   // The field in the current record; nullptr when the dataset is closed or has no such field.
   data::Field* field() const;
   std::string text() const;   // the field's text, "" without one
-  // Writes a typed text into the field; false when the dataset cannot take it (closed, read-only).
-  bool write(const std::string& text);
-  // Runs when the dataset changes (the control takes the new value and re-renders).
+  // The field's declared size in characters for text fields; 0 when there is no limit.
+  int maxChars() const;
+  // Writes a typed text into the field, putting the dataset in edit state first. False when the
+  // dataset cannot take it (closed, read-only, no auto-edit): the control then shows the field's
+  // value again. Text longer than the field is refused with an error whose message the user
+  // sees (nothing is cut); the control keeps the typed text so it can be shortened.
+  bool write(std::string text);
+  // Runs when the dataset changes (the control takes the new value and re-renders); not while
+  // the control's own write puts the dataset in edit state, which would reset the typed value.
   std::function<void()> onChange;
 
  private:
   void watch();
+  void showField();
   Control& owner_;
   data::DataSource* source_ = nullptr;
   data::Dataset* watched_ = nullptr;
   int observer_ = 0;
+  bool writing_ = false;
   std::string fieldName_;
 };
+
+// The most characters a text field takes (its declared size); 0 when there is no limit.
+int fieldMaxChars(const data::Field& f);
+// Raises an error whose message the user reads, naming the field by `caption`, when the text is
+// longer than the field takes. The data layer would cut it silently.
+void checkFitsField(const data::Field& f, const std::string& text, const std::string& caption);
+
+// Posts an edit or insert left in the dataset's buffer. A failure leaves the edit in the buffer
+// and returns the message for the user ("" when posted or nothing was pending).
+std::string postPendingEdit(data::Dataset& ds);
 
 class DBEdit : public Edit {
  public:
@@ -48,6 +66,10 @@ class DBEdit : public Edit {
   DataLink link{*this};
   void applyPosted(const std::vector<std::string>& values) override;
   void unbind() override { link.unbind(); }
+  data::Dataset* boundDataset() const override { return link.dataset(); }
+
+ protected:
+  int maxChars() const override;
 };
 
 class DBMemo : public Memo {
@@ -57,6 +79,10 @@ class DBMemo : public Memo {
   DataLink link{*this};
   void applyPosted(const std::vector<std::string>& values) override;
   void unbind() override { link.unbind(); }
+  data::Dataset* boundDataset() const override { return link.dataset(); }
+
+ protected:
+  int maxChars() const override;
 };
 
 class DBHtmlMemo : public HtmlMemo {
@@ -66,6 +92,7 @@ class DBHtmlMemo : public HtmlMemo {
   DataLink link{*this};
   void applyPosted(const std::vector<std::string>& values) override;
   void unbind() override { link.unbind(); }
+  data::Dataset* boundDataset() const override { return link.dataset(); }
 };
 
 // A label showing a field.
@@ -75,6 +102,7 @@ class DBText : public Label {
   void setDataSource(data::DataSource* source, std::string fieldName);
   DataLink link{*this};
   void unbind() override { link.unbind(); }
+  data::Dataset* boundDataset() const override { return link.dataset(); }
 };
 
 // Ticked when the field holds valueChecked ("Y" / "N" in most tables).
@@ -86,6 +114,7 @@ class DBCheckBox : public CheckBox {
   DataLink link{*this};
   void applyPosted(const std::vector<std::string>& values) override;
   void unbind() override { link.unbind(); }
+  data::Dataset* boundDataset() const override { return link.dataset(); }
 };
 
 class DBDatePicker : public DateTimePicker {
@@ -95,6 +124,7 @@ class DBDatePicker : public DateTimePicker {
   DataLink link{*this};
   void applyPosted(const std::vector<std::string>& values) override;
   void unbind() override { link.unbind(); }
+  data::Dataset* boundDataset() const override { return link.dataset(); }
 };
 
 // Fixed items; the field holds the chosen item's text.
@@ -105,6 +135,10 @@ class DBComboBox : public ComboBox {
   DataLink link{*this};
   void applyPosted(const std::vector<std::string>& values) override;
   void unbind() override { link.unbind(); }
+  data::Dataset* boundDataset() const override { return link.dataset(); }
+
+ protected:
+  int maxChars() const override;
 };
 
 // A drop-down list of the rows of a list dataset (listSource), showing listField and keyed by
@@ -129,6 +163,7 @@ class DBLookupComboBox : public InputControl {
   void applyPosted(const std::vector<std::string>& values) override;
   void dispatch(const Event& ev) override;
   void unbind() override;
+  data::Dataset* boundDataset() const override { return link_.dataset(); }
 
  protected:
   std::string wantedEvents() const override;
@@ -159,6 +194,7 @@ class DBNavigator : public Control {
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
   void unbind() override { link_.unbind(); }
+  data::Dataset* boundDataset() const override { return link_.dataset(); }
 
  private:
   DataLink link_{*this};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/web/dbcontrols.h"
+
 namespace web {
 
 data::Value GridRow::value(std::string_view fieldName) const {
@@ -173,10 +175,13 @@ void DBGrid::render(Html& h) const {
     h.open("input").attr("type", "checkbox").attr("class", "z-tick").attr("title", "All rows").flag("checked", all).start();
     h.end("th");
   }
-  std::vector<int> fieldIndex(cols.size(), -1);
+  std::vector<int> fieldIndex(cols.size(), -1), maxChars(cols.size(), 0);
   for (size_t i = 0; i < cols.size(); ++i) {
     if (open)
-      if (data::Field* f = ds->findField(cols[i].fieldName)) fieldIndex[i] = f->index();
+      if (data::Field* f = ds->findField(cols[i].fieldName)) {
+        fieldIndex[i] = f->index();
+        maxChars[i] = fieldMaxChars(*f);
+      }
     if (!cols[i].visible) continue;
     h.open("th").attr("data-col", static_cast<long long>(i));
     if (cols[i].width > 0) h.attr("style", "width:" + std::to_string(cols[i].width) + "px;");
@@ -225,7 +230,9 @@ void DBGrid::render(Html& h) const {
         for (auto& p : c.pickList) h.open("option").attr("value", p).flag("selected", p == text).start().text(p).end("option");
         h.end("select");
       } else if (editable) {
-        h.open("input").attr("data-edit", static_cast<long long>(i)).attr("value", text).start();
+        h.open("input").attr("data-edit", static_cast<long long>(i)).attr("value", text);
+        if (maxChars[i] > 0) h.attr("maxlength", maxChars[i]);
+        h.start();
       } else {
         h.text(text);
       }
@@ -277,6 +284,7 @@ void DBGrid::setCell(int recNo, int col, std::string value) {
   if (onSetCellValue) onSetCellValue(col, value, accept);
   if (!accept) return;   // the re-render shows the stored value again
   data::Field& f = ds->field(c.fieldName);
+  checkFitsField(f, value, c.title.empty() ? c.fieldName : c.title);
   if (ds->state() == data::DatasetState::Browse) ds->edit();
   try {
     f.setAsString(value);

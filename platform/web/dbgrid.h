@@ -98,6 +98,7 @@ class DBGrid : public Control {
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
   void unbind() override;
+  data::Dataset* boundDataset() const override { return dataset(); }
 
  protected:
   std::string wantedEvents() const override;

@@ -1,7 +1,10 @@
 #include "platform/web/form.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "platform/data/dataset.h"
+#include "platform/web/dbcontrols.h"
 #include "platform/web/session.h"
 
 namespace web {
@@ -88,8 +91,27 @@ void Form::hide() {
   session().formHidden(*this);
 }
 
+std::vector<std::string> postPendingEdits(const std::vector<Form*>& forms) {
+  std::vector<data::Dataset*> seen;
+  std::vector<std::string> failures;
+  for (Form* f : forms)
+    for (auto& c : f->owned_) {
+      data::Dataset* ds = c->boundDataset();
+      if (!ds || std::find(seen.begin(), seen.end(), ds) != seen.end()) continue;
+      seen.push_back(ds);
+      if (std::string msg = postPendingEdit(*ds); !msg.empty()) failures.push_back(std::move(msg));
+    }
+  return failures;
+}
+
+std::vector<std::string> Form::postPendingEdits() { return web::postPendingEdits({this}); }
+
 void Form::close() {
   if (freed_) return;
+  if (auto failures = postPendingEdits(); !failures.empty()) {
+    for (auto& m : failures) session().showMessage(std::move(m));
+    return;
+  }
   CloseAction action = closeAction;
   if (onClose) onClose(action);
   if (action == CloseAction::None) return;
@@ -152,6 +174,7 @@ void Form::render(Html& h) const {
   int z = 10 + order_ * 2 + (stayOnTop_ ? 100000 : 0);
   h.attr("style", "z-index:" + std::to_string(z) + ";");
   if (!visible()) h.flag("hidden");
+  if (!enabled()) h.flag("inert");
   h.start();
   if (modal_) h.raw("<div class=\"z-mask\"></div>");
   Style s;

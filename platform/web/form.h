@@ -15,6 +15,12 @@ namespace web {
 enum class CloseAction { None, Hide, Free };
 enum class ModalResult { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, Close };
 
+class Form;
+
+// Posts the pending edits of the forms' data-aware controls, each dataset once; returns the
+// messages of the posts that failed (their edits stay in the buffer).
+std::vector<std::string> postPendingEdits(const std::vector<Form*>& forms);
+
 class Form : public Container {
  public:
   Form(Session& s, std::string name);
@@ -61,7 +67,12 @@ class Form : public Container {
   void hide();
   // Close handler, then hide or free by the close action. A freed form is destroyed after the
   // running event; the getter creates a new one from then on.
+  // A pending edit of the form's data-aware controls is posted first; when that fails the user
+  // sees why, the edit stays and the form stays open.
   void close();
+  // Posts the edits and inserts the form's data-aware controls left in their datasets' buffers.
+  // Returns the messages of the posts that failed (their edits stay in the buffer).
+  std::vector<std::string> postPendingEdits();
   bool showing() const { return showing_; }
   bool modal() const { return modal_; }
 
@@ -92,6 +103,7 @@ class Form : public Container {
 
  private:
   friend class Session;
+  friend std::vector<std::string> postPendingEdits(const std::vector<Form*>& forms);
   template <class T>
   T& adopt(std::unique_ptr<T> c) {
     T& ref = *c;

@@ -1,6 +1,7 @@
 #include "platform/web/session.h"
 
 #include <algorithm>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/web/links.h"
@@ -89,9 +90,21 @@ void Session::start() {
   started_ = true;
 }
 
+bool Session::postPendingEdits() {
+  auto failures = web::postPendingEdits(forms());
+  for (auto& m : failures) showMessage(std::move(m));
+  return failures.empty();
+}
+
 void Session::end() {
   if (ended_) return;
   CurrentSession cs(this);
+  // What the user typed and left in an edit buffer (a time-out, a closed browser) is saved
+  // before anything is torn down. Nobody is left to see a failure: the server log keeps it.
+  try {
+    for (auto& m : web::postPendingEdits(forms())) std::cerr << "ending session: " << m << std::endl;
+  } catch (...) {
+  }
   if (module_ && module_->onBeforeDestroy) {
     try {
       module_->onBeforeDestroy();
@@ -344,15 +357,6 @@ void Session::answerDialog(const Event& ev) {
   }
 }
 
-static bool inShownForm(const Control* c) {
-  const Control* root = c;
-  while (root->parent()) {
-    if (!root->visible()) return false;
-    root = root->parent();
-  }
-  return static_cast<const Form*>(root)->showing();
-}
-
 void Session::runEvent(const std::string& target, const Event& ev) {
   if (target == "dlg") {
     answerDialog(ev);
@@ -365,8 +369,9 @@ void Session::runEvent(const std::string& target, const Event& ev) {
     return;
   }
   Control* c = controlById(target);
-  // Events of controls the user cannot reach (gone, hidden, disabled) are stale or forged.
-  if (!c || !c->enabled() || !inShownForm(c)) return;
+  // Events of controls the user cannot reach (gone, hidden, disabled, inside a disabled or hidden
+  // container) are stale or forged.
+  if (!c || !c->usable()) return;
   c->dispatch(ev);
 }
 
@@ -379,7 +384,7 @@ EventResult Session::handleEvent(const http::Params& fields, const std::vector<h
       auto range = fields.equal_range(it->first);
       if (!it->first.empty() && it->first[0] != '_') {
         Control* c = controlById(it->first);
-        if (c && c->postsValue() && c->enabled() && inShownForm(c)) {
+        if (c && c->postsValue() && c->usable()) {
           std::vector<std::string> values;
           for (auto v = range.first; v != range.second; ++v) values.push_back(v->second);
           try {

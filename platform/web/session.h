@@ -118,6 +118,10 @@ class Session {
   bool ended() const { return ended_; }
   std::chrono::steady_clock::time_point lastAccess() const;
   void touch();
+  // Posts the edits left in the buffers of every open form's data-aware controls (before the
+  // session's connection changes hands, as Change Login does). Failures are shown as messages
+  // and their edits stay; returns whether everything was posted.
+  bool postPendingEdits();
   // Asks the runtime to end this session after the running event.
   void terminate() { terminateRequested_ = true; }
   bool terminateRequested() const { return terminateRequested_; }

@@ -57,7 +57,11 @@
     return !!ev && (' ' + ev + ' ').indexOf(' ' + type + ' ') >= 0;
   }
 
-  function controlOf(node) { return node && node.closest ? node.closest('.z-c') : null; }
+  // The control an element belongs to; none inside a disabled (inert) container.
+  function controlOf(node) {
+    var el = node && node.closest ? node.closest('.z-c') : null;
+    return el && el.closest('[inert]') ? null : el;
+  }
 
   function cellInfo(t) {
     var o = {};
