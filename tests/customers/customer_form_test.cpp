@@ -12,6 +12,7 @@
 #include "database/demo/demo.h"
 #include "server/settings.h"
 #include "session/hub_form.h"
+#include "session/login_form.h"
 #include "session/main_module.h"
 #include "tests/support/deployment_db.h"
 #include "tests/support/server_databases.h"
@@ -430,6 +431,43 @@ TEST_F(CustomerFormTest, LocationAndEbolBoxesLeaveTheSupplierFlagAlone) {
                            "AND addaslocation = 'Y' AND ebol = 'Y'",
                            {{"c", kAcme}}),
             1);
+}
+
+// Notes typed on the Notes page stay in the notes table's edit buffer until something posts them.
+TEST_F(CustomerFormTest, TypedNotesAreSavedOnCloseAndOnChangeLogin) {
+  auto ts = openForm();
+  auto& hub = ts->form<TBrindlework>();
+  auto typeNote = [&](const std::string& text) {
+    auto& f = form(*ts);
+    goTo(*ts, "Acme");
+    ts->selectTab(f.UniTSDetail);
+    ts->selectTab(f.UniTSNotes);
+    ts->type(f.UniDBMNotes, text);
+  };
+  auto saved = [&](const std::string& text) {
+    return rowsInDatabase("SELECT COUNT(*) FROM notes WHERE customer_id = :c AND note = :n", {{"c", kAcme}, {"n", text}});
+  };
+
+  typeNote("Call before noon, dock 3.");
+  ts->closeForm(form(*ts));
+  EXPECT_EQ(ts->lastMessage(), "");
+  EXPECT_EQ(saved("Call before noon, dock 3."), 1);
+  ts->click(hub.Customer1);
+  goTo(*ts, "Acme");
+  EXPECT_EQ(form(*ts).UniDBMNotes.text(), "Call before noon, dock 3.");
+
+  // Choosing Change Login saves what is typed before anything is closed.
+  typeNote("Gate code 4411.");
+  ts->click(hub.Login1);
+  EXPECT_EQ(saved("Gate code 4411."), 1);
+  // So does logging in again while an edit is pending on a form still open.
+  ts->type(form(*ts).UniDBMNotes, "Gate code 5522.");
+  auto& login = ts->form<TUniFormLogin>();
+  ts->type(login.UniEUserName, demo::kAdminEmail);
+  ts->type(login.UniEPassword, demo::kPassword);
+  ts->click(login.btnLogin);
+  EXPECT_EQ(ts->lastMessage(), "");
+  EXPECT_EQ(saved("Gate code 5522."), 1);
 }
 
 }  // namespace
