@@ -1,6 +1,7 @@
 #include "server/framework_check_form.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 TFrameworkCheckDialog::TFrameworkCheckDialog(web::Session& s) : Form(s, "TFrameworkCheckDialog") {
@@ -73,6 +74,9 @@ TFrameworkCheckForm::TFrameworkCheckForm(web::Session& s) : Form(s, "TFrameworkC
     UniLSelection.setCaption("Selected:" + ids);
   };
   UniDBGItems.onCellClick = [this](int) { UniLResult.setCaption("Clicked " + UniMTItems.field("item_name").asString()); };
+  UniEInside.setFieldLabel("Inside text");
+  UniCBLock.onChange = [this] { UniGBLocked.setEnabled(!UniCBLock.checked()); };
+  btnInside.onClick = [this] { UniLInside.setCaption("Inside clicks: " + std::to_string(++insideClicks)); };
   popRename.onClick = [this] {
     prompt("Rename", "New name:", UniEName.text(), [this](bool ok, const std::string& v) {
       if (ok) UniEName.setText(v);

@@ -46,4 +46,11 @@ class TFrameworkCheckForm : public web::Form {
   web::DBGrid& UniDBGItems = make<web::DBGrid>(UniTSTwo, "UniDBGItems");
   web::Label& UniLSelection = make<web::Label>(UniTSTwo, "UniLSelection", "Selected: 0");
   web::MenuItem& popRename = make<web::MenuItem>(UniPopupMenu, "popRename", "Rename...");
+  // A group box the user can lock: nothing inside it may take clicks or keys while it is.
+  web::CheckBox& UniCBLock = make<web::CheckBox>("UniCBLock", "Lock group");
+  web::GroupBox& UniGBLocked = make<web::GroupBox>("UniGBLocked", "Lockable group");
+  web::Edit& UniEInside = make<web::Edit>(UniGBLocked, "UniEInside");
+  web::Button& btnInside = make<web::Button>(UniGBLocked, "btnInside", "Inside");
+  web::Label& UniLInside = make<web::Label>(UniGBLocked, "UniLInside", "Inside clicks: 0");
+  int insideClicks = 0;
 };

@@ -154,6 +154,47 @@ test('the data grid pages, ticks rows across pages and reports clicked cells', a
   await page.getByRole('button', { name: 'First page' }).click();
 });
 
+test('controls inside a disabled group box are inert in the browser and refused by the server', async () => {
+  const problems = [];
+  const onConsole = (m) => { if (m.type() === 'error') problems.push(m.text()); };
+  const onError = (e) => problems.push(String(e));
+  page.on('console', onConsole);
+  page.on('pageerror', onError);
+  const group = form().locator('fieldset.z-group', { hasText: 'Lockable group' });
+  const inside = group.getByRole('button', { name: 'Inside', exact: true });
+  const clicks = group.locator('.z-label');
+  const idle = () => page.waitForFunction(() => !document.body.classList.contains('z-busy'));
+
+  await inside.click();
+  await page.waitForFunction(() => document.body.textContent.includes('Inside clicks: 1'));
+
+  await page.getByText('Lock group').click();
+  await page.waitForFunction(() => document.querySelector('fieldset.z-group[inert]'));
+  await shot('06-locked-group');
+  // A pointer click lands on nothing inside, a script's click is not sent, the input takes no focus.
+  const box = await inside.boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await inside.evaluate((b) => b.click());
+  await group.locator('input').first().focus();
+  assert.equal(await page.evaluate(() => !!document.activeElement?.closest('fieldset.z-group')), false);
+  await page.keyboard.type('typed while locked');
+  // A forged event for the button still reaches the server, which refuses it.
+  const id = await inside.getAttribute('id');
+  await page.evaluate((target) => window.zorv.send(target, 'click'), id);
+  await page.waitForTimeout(400);
+  await idle();
+  assert.equal(await clicks.textContent(), 'Inside clicks: 1');
+  assert.equal(await group.locator('input').first().inputValue(), '');
+
+  await page.getByText('Lock group').click();
+  await page.waitForFunction(() => !document.querySelector('fieldset.z-group[inert]'));
+  await inside.click();
+  await page.waitForFunction(() => document.body.textContent.includes('Inside clicks: 2'));
+  page.off('console', onConsole);
+  page.off('pageerror', onError);
+  assert.deepEqual(problems, []);
+});
+
 test('the refresh key does not leave the session', async () => {
   await page.evaluate(() => { window.__stillHere = true; });
   await page.keyboard.press('F5');
