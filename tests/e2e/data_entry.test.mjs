@@ -39,7 +39,7 @@ async function openNotes() {
   await notes().waitFor();
 }
 
-test('the demo employee logs in and opens a customer\'s notes', async () => {
+async function logIn() {
   await page.goto(env.server.url);
   const login = page.locator('.z-form[data-form="TUniFormLogin"]');
   await login.waitFor();
@@ -51,6 +51,10 @@ test('the demo employee logs in and opens a customer\'s notes', async () => {
   await stock.waitFor();
   await stock.locator('.z-close').first().click();
   await stock.waitFor({ state: 'detached' });
+}
+
+test('the demo employee logs in and opens a customer\'s notes', async () => {
+  await logIn();
   await openCustomer();
   await openNotes();
 });
@@ -74,8 +78,26 @@ test('a text box stops at its field\'s size', async () => {
   await family.waitFor();
   const max = Number(await family.getAttribute('maxlength'));
   assert.ok(max > 0, 'the box carries its field size');
+  const before = await family.inputValue();
   await family.fill('');
   await family.pressSequentially('x'.repeat(max + 15));
   assert.equal((await family.inputValue()).length, max);
+  await family.fill(before);
+});
+
+test('notes left in a page the user closes are saved', async () => {
+  const later = 'Closed the tab right after typing this.';
+  await openNotes();
+  await notes().fill(later);
+  // Something else of the page is used, so the server holds the typed text in its edit buffer.
+  await tab('Routes');
+  await page.waitForFunction(() => !document.body.classList.contains('z-busy'));
+  await page.close({ runBeforeUnload: true });
+  page = await env.context.newPage();
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  await logIn();
+  await openCustomer();
+  await openNotes();
+  assert.equal(await notes().inputValue(), later);
   assert.deepEqual(pageErrors, []);
 });
