@@ -97,6 +97,8 @@ bool DataLink::write(std::string text) {
     throw;
   }
   writing_ = false;
+  // A field that stores the text differently (a number, a date) shows its own form of it.
+  if (f->displayText() != text) showField();
   return true;
 }
 
@@ -269,8 +271,9 @@ void DBLookupComboBox::applyPosted(const std::vector<std::string>& values) {
   if (readOnly_ || values.empty() || values.back() == key_) return;
   const std::string& v = values.back();
   data::Dataset* ds = list();
+  // Choosing the empty entry clears the bound field too, rather than only the display.
   if (v.empty()) {
-    key_.clear();
+    if (link_.fieldName().empty() || link_.write(v)) key_.clear();
     return;
   }
   // Only keys the list offers are taken.

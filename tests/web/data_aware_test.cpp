@@ -52,6 +52,7 @@ class TMemoForm : public web::Form {
     UniDBCBKind.setDataSource(&UniDSMemo, "kind");
     UniDBLCBLoc.setListSource(&UniDSLocations, "loc_id", "loc_name");
     UniDBLCBLoc.setDataSource(&UniDSMemo, "loc");
+    UniDBELoc.setDataSource(&UniDSMemo, "loc");
     UniDBGMemo.setDataSource(&UniDSMemo);
     UniDBGMemo.editing = true;
     UniDBGMemo.addColumn("title", "Title");
@@ -77,6 +78,7 @@ class TMemoForm : public web::Form {
   web::DBDatePicker& UniDBDTPDue = make<web::DBDatePicker>(UniPMemo, "UniDBDTPDue");
   web::DBComboBox& UniDBCBKind = make<web::DBComboBox>(UniPMemo, "UniDBCBKind", std::vector<std::string>{"Bin", "Box"});
   web::DBLookupComboBox& UniDBLCBLoc = make<web::DBLookupComboBox>(UniPMemo, "UniDBLCBLoc");
+  web::DBEdit& UniDBELoc = make<web::DBEdit>(UniPMemo, "UniDBELoc");
   web::DBGrid& UniDBGMemo = make<web::DBGrid>(UniPMemo, "UniDBGMemo");
   web::DBNavigator& UniDBNav = make<web::DBNavigator>("UniDBNav");
 };
@@ -121,6 +123,7 @@ TEST_F(DataAwareTest, TypingIntoEveryKindInBrowseStateReachesTheDatabase) {
       {"date picker", [](TestSession& ts, TMemoForm& f) { ts.type(f.UniDBDTPDue, "2026-07-15"); }, "due", "2026-07-15"},
       {"combo box", [](TestSession& ts, TMemoForm& f) { ts.type(f.UniDBCBKind, "Box"); }, "kind", "Box"},
       {"lookup combo", [](TestSession& ts, TMemoForm& f) { ts.choose(f.UniDBLCBLoc, "2"); }, "loc", "2"},
+      {"lookup combo, empty entry", [](TestSession& ts, TMemoForm& f) { ts.choose(f.UniDBLCBLoc, ""); }, "loc", ""},
       {"grid cell", [](TestSession& ts, TMemoForm& f) { ts.editCell(f.UniDBGMemo, 1, 0, "From grid"); }, "title", "From grid"},
   };
   for (const Case& c : cases) {
@@ -146,6 +149,13 @@ TEST_F(DataAwareTest, TheControlKeepsShowingTheTypedValueAfterTheFirstEdit) {
   EXPECT_EQ(f.UniDBMBody.text(), "typed");
   EXPECT_EQ(f.UniDBDTPDue.value(), "2026-09-30");
   EXPECT_NE(TestSession::html(f.UniDBMBody).find("typed"), std::string::npos);
+  // A number field keeps the number: the box shows it as the field holds it.
+  ts->type(f.UniDBELoc, "0002");
+  EXPECT_EQ(f.UniTableMemo.field("loc").asInteger(), 2);
+  EXPECT_EQ(f.UniDBELoc.text(), "2");
+  // ... and the browser is sent the box again with that form of the value.
+  EXPECT_NE(ts->lastAnswerHtml().find("id=\"" + f.UniDBELoc.id() + "-i\" name=\"" + f.UniDBELoc.id() + "\" type=\"text\" value=\"2\""),
+            std::string::npos);
 }
 
 // ---------------------------------------------------------------- pending edits
