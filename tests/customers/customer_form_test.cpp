@@ -470,4 +470,30 @@ TEST_F(CustomerFormTest, TypedNotesAreSavedOnCloseAndOnChangeLogin) {
   EXPECT_EQ(saved("Gate code 5522."), 1);
 }
 
+TEST_F(CustomerFormTest, ANoteThatCannotBeSavedStopsChangeLoginAndStaysTyped) {
+  auto ts = openForm();
+  auto& f = form(*ts);
+  auto& hub = ts->form<TBrindlework>();
+  goTo(*ts, "Acme");
+  ts->selectTab(f.UniTSDetail);
+  ts->selectTab(f.UniTSNotes);
+  ts->type(f.UniDBMNotes, "Typed while the row went away.");
+  {
+    data::Connection c(db_.uri());
+    c.execute("DELETE FROM notes WHERE customer_id = :c", {{"c", kAcme}});
+  }
+  ts->click(hub.Login1);
+  EXPECT_NE(ts->lastMessage().find("could not be saved"), std::string::npos) << ts->lastMessage();
+  const auto& shown = ts->shownForms();
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "TUniFormLogin"), shown.end());
+  EXPECT_TRUE(hub.Customer1.enabled());
+  EXPECT_EQ(mm(*ts).UniTableNotes.state(), data::DatasetState::Edit);
+  EXPECT_EQ(f.UniDBMNotes.text(), "Typed while the row went away.");
+  // Closing the form cannot lose it either.
+  ts->clear();
+  ts->closeForm(f);
+  EXPECT_NE(ts->lastMessage().find("could not be saved"), std::string::npos);
+  EXPECT_TRUE(f.showing());
+}
+
 }  // namespace
