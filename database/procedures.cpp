@@ -15,6 +15,7 @@ void registerProcedures() {
     registerCustomerListProcedures(cat);
     registerIntakeProcedures(cat);
     registerStockListingProcedures(cat);
+    registerAccountingProcedures(cat);
   });
 }
 

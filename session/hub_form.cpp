@@ -2,6 +2,7 @@
 
 
 #include "customers/customer_form.h"
+#include "finance/accounting_main_form.h"
 #include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
@@ -56,7 +57,7 @@ TBrindlework::TBrindlework(web::Session& s)
   CO2Dashboard1.onClick = ShowFormNotAvailable;
   CustomReports1.onClick = ShowFormNotAvailable;
   ManageFavourites1.onClick = ShowFormNotAvailable;
-  Accounts1.onClick = ShowFormNotAvailable;
+  Accounts1.onClick = [] { AccountingMainForm().show(); };
   for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1, &CindermintWallet1, &IncidentReporting2,
                      &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA, &Routes1})
     item->onClick = ShowFormNotAvailable;

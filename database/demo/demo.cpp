@@ -9,6 +9,7 @@
 
 #include "database/demo/bulk.h"
 #include "database/demo/demo_intake.h"
+#include "database/demo/demo_accounting.h"
 #include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
 #include "database/passwords.h"
@@ -277,8 +278,10 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
 
   loadDemoLists(conn);
   loadDemoIntake(conn);
+  loadDemoAccounting(conn);
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
+  loadDemoSales(conn);
   tx.commit();
 }
 

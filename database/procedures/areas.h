@@ -11,5 +11,6 @@ void registerSessionProcedures(data::ProcedureCatalog& cat);
 void registerCustomerListProcedures(data::ProcedureCatalog& cat);
 void registerIntakeProcedures(data::ProcedureCatalog& cat);
 void registerStockListingProcedures(data::ProcedureCatalog& cat);
+void registerAccountingProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "database/procedures.h"
 #include "database/procedures/areas.h"
 #include "database/procedures/proc_util.h"
 
 namespace db {
-namespace {
 
-// A random (version 4) GUID in upper case, 8-4-4-4-12 hex digits.
 std::string newGuid() {
   unsigned char b[16];
   if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("no random bytes for a GUID");
@@ -22,8 +21,6 @@ std::string newGuid() {
                 b[14], b[15]);
   return out;
 }
-
-}  // namespace
 
 void registerCoreProcedures(data::ProcedureCatalog& cat) {
   using namespace proc;

@@ -122,7 +122,9 @@ CREATE TABLE settings (
   assettag VARCHAR(1) DEFAULT 'N',
   fastpages VARCHAR(1) DEFAULT 'N',
   cremailid CITEXT(100),
-  webenqmail CITEXT(100)
+  webenqmail CITEXT(100),
+  -- The chartofaccounts row a company's sales are receivable on.
+  receivable_account_id INTEGER
 );
 CREATE INDEX ix_settings_company ON settings (company_id);
 

@@ -309,16 +309,22 @@ void RadioGroup::render(Html& h) const {
 
 // ---------------------------------------------------------------- ComboBox
 ComboBox::ComboBox(Container* parent, std::string name, std::vector<std::string> items)
-    : InputControl(parent, std::move(name)), items_(std::move(items)) {}
+    : InputControl(parent, std::move(name)), items_(std::move(items)), ids_(items_.size(), 0) {}
 
 void ComboBox::setItems(std::vector<std::string> items) {
   items_ = std::move(items);
+  ids_.assign(items_.size(), 0);
   if (index_ >= static_cast<int>(items_.size())) index_ = -1;
   invalidate();
 }
-void ComboBox::addItem(std::string item) {
+void ComboBox::addItem(std::string item) { addItem(std::move(item), 0); }
+void ComboBox::addItem(std::string item, int64_t id) {
   items_.push_back(std::move(item));
+  ids_.push_back(id);
   invalidate();
+}
+int64_t ComboBox::itemId(int i) const {
+  return i >= 0 && i < static_cast<int>(ids_.size()) ? ids_[static_cast<size_t>(i)] : 0;
 }
 void ComboBox::setItemIndex(int i) {
   if (i < -1 || i >= static_cast<int>(items_.size())) i = -1;

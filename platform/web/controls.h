@@ -158,6 +158,10 @@ class ComboBox : public InputControl {
   const std::vector<std::string>& items() const { return items_; }
   void setItems(std::vector<std::string> items);
   void addItem(std::string item);
+  // An item carrying the record id of the row it shows; itemId() gives it back (0: none).
+  void addItem(std::string item, int64_t id);
+  int64_t itemId(int i) const;
+  int64_t selectedId() const { return itemId(index_); }   // 0 with no choice
   int itemIndex() const { return index_; }
   void setItemIndex(int i);
   // The chosen item's text (or the typed text of a DropDown style box).
@@ -175,6 +179,7 @@ class ComboBox : public InputControl {
 
  private:
   std::vector<std::string> items_;
+  std::vector<int64_t> ids_;   // parallel to items_
   int index_ = -1;
   std::string typed_, emptyText_;
 };

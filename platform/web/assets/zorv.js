@@ -484,3 +484,38 @@
     });
   });
 })();
+
+// Floating panels: dragged by their title; the new place is reported so a redraw keeps it.
+(function () {
+  'use strict';
+  var drag = null;
+  document.addEventListener('mousedown', function (e) {
+    if (e.button !== 0 || !e.target.closest) return;
+    var handle = e.target.closest('.z-fdrag');
+    if (!handle) return;
+    var panel = handle.closest('.z-fpanel');
+    var host = panel && panel.closest('.z-floathost');
+    if (!panel || !host) return;
+    var parent = panel.offsetParent || document.body;
+    var pr = parent.getBoundingClientRect(), r = panel.getBoundingClientRect();
+    drag = { panel: panel, host: host, x: e.clientX, y: e.clientY,
+             left: r.left - pr.left - parent.clientLeft, top: r.top - pr.top - parent.clientTop };
+    panel.classList.remove('z-fcenter');
+    panel.style.left = drag.left + 'px';
+    panel.style.top = drag.top + 'px';
+    e.preventDefault();
+  });
+  document.addEventListener('mousemove', function (e) {
+    if (!drag) return;
+    drag.panel.style.left = Math.max(0, drag.left + e.clientX - drag.x) + 'px';
+    drag.panel.style.top = Math.max(0, drag.top + e.clientY - drag.y) + 'px';
+  });
+  document.addEventListener('mouseup', function () {
+    if (!drag) return;
+    var d = drag;
+    drag = null;
+    var ev = (d.host.getAttribute('data-ev') || '').split(' ');
+    if (ev.indexOf('moved') >= 0)
+      window.zorv.send(d.host.id, 'moved', { _left: parseInt(d.panel.style.left, 10) || 0, _top: parseInt(d.panel.style.top, 10) || 0 });
+  });
+})();
