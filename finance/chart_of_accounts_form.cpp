@@ -206,11 +206,26 @@ void TUniFCofA::UniSPCofAAfterScroll() {
     UniDBLCBCofASub.setKeyValue(std::to_string(Subcat));
   else
     UniDBLCBCofASub.clear();
-  // The short description is the account's name, the full one its detail: a Submit after a row
-  // change must not rename the account after its detail text.
+  fillDetail();
+  showListPositions();
+}
+
+// The detail page shows the current row's account, and Submit changes that account: the fields a
+// Submit sends and the id it sends always belong together.
+void TUniFCofA::fillDetail() {
+  UniSPAddModCoA.paramByName("chartofaccounts_id").setAsInteger(CofA);
+  // The short description is the account's name, the full one its detail text.
   UniEDescription.setText(rowText("ChartofAccounts"));
   UniEFullDesc.setText(rowText("Detailed_Description"));
-  showListPositions();
+  UniEOpenBal.setText(db::money::formatCents(db::money::centsOf(UniSPCofA.field("opbal").value(), "The opening balance")));
+  const bool credit = rowText("balancetype") == "Credit";
+  UniCBCredit.setChecked(credit);
+  UniCBDebit.setChecked(!credit);
+  UniCBTaxAC.setChecked(rowText("taxaccount") == "Y");
+  UniCBDiscountAC.setChecked(rowText("discountaccount") == "Y");
+  // "Sales Account?" and "Link to ZORV?" show the one stored sales flag.
+  UniCBSalesAC.setChecked(rowText("salesaccountforims") == "Y");
+  UniCBZORVLink.setChecked(rowText("salesaccountforims") == "Y");
 }
 
 // ---------------------------------------------------------------- grid events
@@ -228,18 +243,7 @@ void TUniFCofA::UniDBGCofAMouseDown(web::MouseButton b, int x, int y) {
 void TUniFCofA::UniDBGCofACellClick() {
   if (!haveRow()) return;
   CofA = currentId(UniSPCofA, "chartofaccounts_id");
-  UniSPAddModCoA.paramByName("chartofaccounts_id").setAsInteger(CofA);
-  UniEDescription.setText(rowText("ChartofAccounts"));
-  UniEFullDesc.setText(rowText("Detailed_Description"));
-  UniEOpenBal.setText(db::money::formatCents(db::money::centsOf(UniSPCofA.field("opbal").value(), "The opening balance")));
-  const bool credit = rowText("balancetype") == "Credit";
-  UniCBCredit.setChecked(credit);
-  UniCBDebit.setChecked(!credit);
-  UniCBTaxAC.setChecked(rowText("taxaccount") == "Y");
-  UniCBDiscountAC.setChecked(rowText("discountaccount") == "Y");
-  // "Sales Account?" and "Link to ZORV?" show the one stored sales flag.
-  UniCBSalesAC.setChecked(rowText("salesaccountforims") == "Y");
-  UniCBZORVLink.setChecked(rowText("salesaccountforims") == "Y");
+  fillDetail();
 }
 
 void TUniFCofA::UniDBGCofATitleClick(int col, const std::string& fieldName) {
@@ -406,7 +410,8 @@ void TUniFCofA::UniBCoaSubmitClick() {
   sp.paramByName("opbalmonth").setAsInteger(1);
   sp.paramByName("opbalyear").setAsInteger(2026);
   sp.execProc();
-  // The saved account stays the one a further Submit changes.
-  sp.paramByName("chartofaccounts_id").setAsInteger(sp.paramByName("account_id").asLargeInt());
+  // The saved account becomes the current row, so the page shows it and a further Submit changes it.
+  const data::Value saved(static_cast<long long>(sp.paramByName("account_id").asLargeInt()));
   RunChartList();
+  UniSPCofA.locate("chartofaccounts_id", saved);
 }

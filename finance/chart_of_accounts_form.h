@@ -101,6 +101,7 @@ class TUniFCofA : public web::Form {
  private:
   void buildLayout();
   void showListPositions();
+  void fillDetail();
   void openSubCategoryPanel(bool edit);
   bool haveRow();
   std::string rowText(const char* field);

@@ -52,6 +52,19 @@ std::string flag(data::ProcContext& ctx, std::string_view name, const char* what
   throw DatabaseError(std::string(what) + " is \"Y\" or \"N\", not \"" + v + "\".");
 }
 
+// Amount columns of a listing as two-decimal text ("600.00", not 600), as a ledger shows them.
+data::RowSet withMoneyText(data::RowSet rs, std::initializer_list<const char*> columns) {
+  for (const char* name : columns)
+    for (size_t c = 0; c < rs.columns.size(); ++c) {
+      if (!data::iequals(rs.columns[c].name, name)) continue;
+      rs.columns[c].type = data::FieldType::String;
+      rs.columns[c].size = 20;
+      for (auto& row : rs.rows)
+        if (!row[c].isNull()) row[c] = Value(money::formatCents(money::centsOf(row[c], name)));
+    }
+  return rs;
+}
+
 // ------------------------------------------------------------------ the chart of accounts
 
 // The chart list's columns: what a caller may sort by, and the SQL each sorts on.
@@ -84,13 +97,16 @@ void fetchChartSorted(data::ProcContext& ctx) {
   // Only a column of the list sorts, only "D" sorts descending: nothing of the caller's text
   // reaches the statement.
   const std::string dir = trimmedText(ctx, "asddesc") == "D" ? "D" : "";
-  ctx.setRows(select(ctx, std::string(kChartSelect) +
-                              orderByClause(chartSortColumns(), trimmedText(ctx, "sortby"), dir)));
+  ctx.setRows(withMoneyText(select(ctx, std::string(kChartSelect) +
+                                            orderByClause(chartSortColumns(), trimmedText(ctx, "sortby"), dir)),
+                            {"opbal"}));
 }
 
 void fetchChartForMainForm(data::ProcContext& ctx) {
-  ctx.setRows(select(ctx, std::string(kChartSelect) +
-                              " ORDER BY t.coatypes_id, c.account_category, a.account_description, a.chartofaccounts_id"));
+  ctx.setRows(withMoneyText(
+      select(ctx, std::string(kChartSelect) +
+                      " ORDER BY t.coatypes_id, c.account_category, a.account_description, a.chartofaccounts_id"),
+      {"opbal"}));
 }
 
 std::string requireAccountType(data::Connection& conn, const std::string& letter, const char* message) {
@@ -230,7 +246,7 @@ std::pair<std::string, std::string> monthRange(data::ProcContext& ctx) {
 
 void fetchVouchers(data::ProcContext& ctx, const char* code) {
   auto [from, to] = monthRange(ctx);
-  ctx.setRows(selectWith(ctx,
+  ctx.setRows(withMoneyText(selectWith(ctx,
       "SELECT t.voucher_no AS \"Voucher No\", t.trandate AS \"Date\", a.account_description AS \"Account\", "
       "cu.n_company AS \"Customer\", l.sclocation_name AS \"Location\", p.terms_description AS \"Payment Terms\", "
       "t.qty AS \"Qty\", t.price AS \"Price\", t.amount AS \"Amount\", t.disctype AS \"Disc Type\", "
@@ -244,7 +260,8 @@ void fetchVouchers(data::ProcContext& ctx, const char* code) {
       "AND p.company_id = t.company_id "
       "WHERE t.company_id = :company_id AND t.transaction_code = :code AND t.trandate >= :from AND t.trandate < :to "
       "ORDER BY t.voucher_no DESC",
-      {{"code", code}, {"from", from}, {"to", to}}));
+      {{"code", code}, {"from", from}, {"to", to}}),
+      {"Price", "Amount", "Discount", "Tax", "Net Amount"}));
 }
 
 struct Line {

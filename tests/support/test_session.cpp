@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/web/floating_panel.h"
 #include "platform/web/session_manager.h"
 
 namespace testsupport {
@@ -90,6 +91,15 @@ void TestSession::requireReachable(const web::Control& c, bool forInput) const {
   }
   if (!c.enabled()) throw UserActionError(c.name() + " is disabled");
   if (!formShowing(c)) throw UserActionError(c.name() + " is on a form that is not shown");
+  // A modal floating panel that shows masks the rest of its form.
+  for (const web::Control* other : c.form().allControls()) {
+    auto* panel = dynamic_cast<const web::FloatingPanel*>(other);
+    if (!panel || !panel->modal()) continue;
+    bool shown = true, inside = false;
+    for (const web::Control* p = panel; p; p = p->parent()) shown = shown && p->visible();
+    for (const web::Control* p = &c; p; p = p->parent()) inside = inside || p == panel;
+    if (shown && !inside) throw UserActionError(c.name() + " is masked by " + panel->name());
+  }
   if (forInput)
     if (auto* in = dynamic_cast<const web::InputControl*>(&c); in && in->readOnly())
       throw UserActionError(c.name() + " is read-only");
