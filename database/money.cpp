@@ -40,6 +40,17 @@ Parse parseCents(std::string_view text, int64_t& cents) {
   return Parse::Ok;
 }
 
+std::string problem(Parse p, const char* what) {
+  switch (p) {
+    case Parse::Ok:
+    case Parse::Empty: return {};
+    case Parse::TooManyDecimals: return std::string(what) + " has at most two decimals.";
+    case Parse::TooLarge: return std::string(what) + " is too large.";
+    case Parse::NotNumber: break;
+  }
+  return std::string(what) + " is not a number.";
+}
+
 std::string formatCents(int64_t cents) {
   const bool negative = cents < 0;
   const uint64_t a = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
@@ -58,14 +69,9 @@ int64_t centsOf(const data::Value& v, const char* what) {
     return std::llround(d * 100);
   }
   int64_t cents = 0;
-  switch (parseCents(v.asString(), cents)) {
-    case Parse::Ok:
-    case Parse::Empty: return cents;
-    case Parse::TooManyDecimals: throw data::DatabaseError(std::string(what) + " has more than two decimals.");
-    case Parse::TooLarge: throw data::DatabaseError(std::string(what) + " is too large.");
-    case Parse::NotNumber: break;
-  }
-  throw data::DatabaseError(std::string(what) + " is not a number.");
+  const std::string wrong = problem(parseCents(v.asString(), cents), what);
+  if (!wrong.empty()) throw data::DatabaseError(wrong);
+  return cents;
 }
 
 int64_t percentOf(int64_t cents, int64_t percentHundredths) {

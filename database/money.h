@@ -21,6 +21,10 @@ enum class Parse { Ok, Empty, NotNumber, TooManyDecimals, TooLarge };
 // else that is not a plain decimal number (exponents, grouping, currency signs) is NotNumber.
 Parse parseCents(std::string_view text, int64_t& cents);
 
+// What is wrong with a parsed text, as a message naming `what` ("The amount is not a number.");
+// "" for Ok and Empty.
+std::string problem(Parse p, const char* what);
+
 // "1234.56", "-0.05", "0.00".
 std::string formatCents(int64_t cents);
 

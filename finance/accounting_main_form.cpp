@@ -27,15 +27,9 @@ std::pair<int, int> thisMonth() {
 // An amount typed into one of the sale's number fields: empty counts 0; anything else that is
 // not a plain number with at most two decimals is refused with a message naming the field.
 bool typedCents(const web::Edit& e, const char* what, int64_t& cents) {
-  switch (db::money::parseCents(e.text(), cents)) {
-    case db::money::Parse::Ok:
-    case db::money::Parse::Empty: return true;
-    case db::money::Parse::TooManyDecimals: web::showMessage(std::string(what) + " has at most two decimals."); return false;
-    case db::money::Parse::TooLarge: web::showMessage(std::string(what) + " is too large."); return false;
-    case db::money::Parse::NotNumber: break;
-  }
-  web::showMessage(std::string(what) + " is not a number.");
-  return false;
+  const std::string wrong = db::money::problem(db::money::parseCents(e.text(), cents), what);
+  if (!wrong.empty()) web::showMessage(wrong);
+  return wrong.empty();
 }
 
 }  // namespace
@@ -172,26 +166,22 @@ void TAccountingMainForm::LoadLocations() {
 }
 
 void TAccountingMainForm::LoadSales() {
-  auto [month, year] = thisMonth();
-  UniQuerySales.setConnection(&UniMainModule().uniconn);
-  UniQuerySales.close();
-  UniQuerySales.setSql("EXEC account_usp_fetch_sales_list @company_id = :company_id, @currmonth = :month, @curryear = :year");
-  UniQuerySales.paramByName("company_id").setAsInteger(companyId());
-  UniQuerySales.paramByName("month").setAsInteger(month);
-  UniQuerySales.paramByName("year").setAsInteger(year);
-  UniQuerySales.open();
+  openForThisMonth(UniQuerySales, "account_usp_fetch_sales_list");
 }
 
 void TAccountingMainForm::LoadPurchases() {
+  openForThisMonth(UniQueryPurchases, "account_usp_fetch_purchase_list");
+}
+
+void TAccountingMainForm::openForThisMonth(data::Query& q, const std::string& procedure) {
   auto [month, year] = thisMonth();
-  UniQueryPurchases.setConnection(&UniMainModule().uniconn);
-  UniQueryPurchases.close();
-  UniQueryPurchases.setSql(
-      "EXEC account_usp_fetch_purchase_list @company_id = :company_id, @currmonth = :month, @curryear = :year");
-  UniQueryPurchases.paramByName("company_id").setAsInteger(companyId());
-  UniQueryPurchases.paramByName("month").setAsInteger(month);
-  UniQueryPurchases.paramByName("year").setAsInteger(year);
-  UniQueryPurchases.open();
+  q.setConnection(&UniMainModule().uniconn);
+  q.close();
+  q.setSql("EXEC " + procedure + " @company_id = :company_id, @currmonth = :month, @curryear = :year");
+  q.paramByName("company_id").setAsInteger(companyId());
+  q.paramByName("month").setAsInteger(month);
+  q.paramByName("year").setAsInteger(year);
+  q.open();
 }
 
 // ---------------------------------------------------------------- sales entry

@@ -110,6 +110,7 @@ class TAccountingMainForm : public web::Form {
   // Fills an id list from a query's rows: the text field's value with the id field's value attached.
   void fillIdList(web::ComboBox& list, data::Query& q, const char* textField, const char* idField);
   void openForCompany(data::Query& q, const std::string& sql);
+  void openForThisMonth(data::Query& q, const std::string& procedure);
 };
 
 TAccountingMainForm& AccountingMainForm();

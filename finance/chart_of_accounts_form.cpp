@@ -379,12 +379,10 @@ void TUniFCofA::UniBCoaSubmitClick() {
     return;
   }
   int64_t opbal = 0;
-  switch (db::money::parseCents(UniEOpenBal.text(), opbal)) {
-    case db::money::Parse::Ok:
-    case db::money::Parse::Empty: break;
-    case db::money::Parse::TooManyDecimals: web::showMessage("The opening balance has at most two decimals."); return;
-    case db::money::Parse::TooLarge: web::showMessage("The opening balance is too large."); return;
-    case db::money::Parse::NotNumber: web::showMessage("The opening balance is not a number."); return;
+  const std::string wrong = db::money::problem(db::money::parseCents(UniEOpenBal.text(), opbal), "The opening balance");
+  if (!wrong.empty()) {
+    web::showMessage(wrong);
+    return;
   }
   if (opbal < 0) {
     web::showMessage("The opening balance cannot be negative: tick Credit or Debit instead.");

@@ -228,7 +228,7 @@ TEST_F(AccountingProcTest, RefusedSalesWriteNothing) {
       {with([](SaleInput& s) { s.terms = 0; }), "Please select values for all required fields"},
       {with([](SaleInput& s) { s.amount = "abc"; }), "The amount is not a number."},
       {with([](SaleInput& s) { s.amount = "-5"; }), "The amount cannot be negative."},
-      {with([](SaleInput& s) { s.amount = "1.005"; }), "The amount has more than two decimals."},
+      {with([](SaleInput& s) { s.amount = "1.005"; }), "The amount has at most two decimals."},
       {with([](SaleInput& s) { s.disctype = "A", s.discount = "100.01"; }), "The discount cannot be more than the amount."},
       {with([](SaleInput& s) { s.disctype = "P", s.discount = "100.5"; }), "The discount cannot be more than the amount."},
       {with([](SaleInput& s) { s.tax = "5"; s.applytax = "N"; }), "A tax amount is only charged with Apply Tax"},
@@ -441,7 +441,7 @@ TEST_F(ChartProcTest, AccountsKeepTheirIdAndExactOpeningBalance) {
     const char* opbal;
     const char* message;
   } refused[] = {
-      {id, 1, 1, 1, "12.345", "more than two decimals"},
+      {id, 1, 1, 1, "12.345", "at most two decimals"},
       {id, 1, 1, 1, "abc", "not a number"},
       {id, 1, 1, 1, "-1", "cannot be negative"},
       {id, 1, 3, 0, "1", "is not a category of account type A"},

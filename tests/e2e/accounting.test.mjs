@@ -4,7 +4,7 @@
 // account. Any console error fails the run.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import { loginToHub, startDemoBrowser } from './server.mjs';
 
 let env;
 let page;
@@ -25,7 +25,6 @@ after(async () => {
 });
 
 const shot = (name) => env.shot(name);
-const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
 const accounting = () => page.locator('.z-form[data-form="TAccountingMainForm"]');
 const chart = () => page.locator('.z-form[data-form="TUniFCofA"]');
 const dialog = () => page.locator('.z-dialog').last();
@@ -56,18 +55,7 @@ async function fill(form, label, text) {
 }
 
 test('the demo employee opens Accounts from the hub and sees the chart', async () => {
-  await page.goto(env.server.url);
-  await login().waitFor();
-  const inputs = login().locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login().getByRole('button', { name: 'Login', exact: true }).click();
-  await login().waitFor({ state: 'detached' });
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  await stock.locator('.z-close').first().click();
-  await stock.waitFor({ state: 'detached' });
-  const hub = page.locator('.z-form[data-form="TBrindlework"]');
+  const hub = await loginToHub(page, env.server.url);
   // From here on the page is the accounting module's: errors before it belong to the log-in and hub.
   consoleErrors.length = 0;
   await hub.locator('.z-menubar .z-mi', { hasText: /^Accounts$/ }).first().click();
