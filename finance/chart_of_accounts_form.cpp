@@ -134,7 +134,6 @@ void TUniFCofA::buildLayout() {
   UniDBLCBSub.style = web::ComboStyle::DropDown;
   UniDBLCBSub.setFieldLabel("Subcategory");
   UniDBLCBSub.setEmptyText("Enter or choose a Subcategory");
-  AddNewCofA1.setEnabled(true);
 
   UniPDetail.setLayout(web::Layout::Flow);
   UniDBLCBAcType.setListSource(&UniDSACTypes, "name", "name");
@@ -170,10 +169,9 @@ void TUniFCofA::UniFormBeforeShow() {
   UniSPCofA.open();
 }
 
+// Runs the chart list again with its parameters as they stand (the order the user chose).
 void TUniFCofA::RunChartList() {
   UniSPCofA.close();
-  UniSPCofA.paramByName("sortby").setAsString(SortFieldname.empty() ? "chartofaccounts_id" : SortFieldname);
-  UniSPCofA.paramByName("asddesc").setAsString(AscDesc);
   UniSPCofA.open();
 }
 
@@ -250,6 +248,8 @@ void TUniFCofA::UniDBGCofATitleClick(int col, const std::string& fieldName) {
   if (col == 0) return;
   AscDesc = AscDesc == "D" ? "" : "D";
   SortFieldname = fieldName;
+  UniSPCofA.paramByName("sortby").setAsString(SortFieldname);
+  UniSPCofA.paramByName("asddesc").setAsString(AscDesc);
   RunChartList();
 }
 

@@ -367,6 +367,9 @@ TEST_F(ChartFormTest, AccountsAreAddedAndEditedInPlace) {
   ts->check(f.UniCBSalesAC, true);
   ts->click(f.UniBCoaSubmit);
   EXPECT_EQ(count("SELECT count(*) FROM chartofaccounts"), accounts + 1);
+  // The list keeps its order (newest first) and stands on the new account.
+  EXPECT_EQ(column(f, "ChartofAccounts").front(), "Second Till");
+  EXPECT_EQ(f.UniSPCofA.field("ChartofAccounts").asString(), "Second Till");
   auto r = conn_->select("SELECT account_type, account_category_id, account_subcategory_id, salesaccountforims, "
                          "opbalmonth, opbalyear FROM chartofaccounts WHERE account_description = 'Second Till'");
   ASSERT_EQ(r.rows.size(), 1u);

@@ -128,10 +128,11 @@ test('an account is edited on the detail page and keeps its id', async () => {
   await balance.fill('1234.56');
   await balance.blur();
   await fill(chart(), 'Short Description', 'Freight Out and Couriers');
+  await shot('accounting-04-detail-page');
   await chart().getByRole('button', { name: 'Submit' }).last().click();
   await tab(chart(), 'C of A Grid');
   await chart().locator('td', { hasText: 'Freight Out and Couriers' }).first().waitFor();
   assert.equal(await chart().locator('td', { hasText: /^Freight Out$/ }).count(), 0);
-  await shot('accounting-04-account-edited');
+  await shot('accounting-05-account-edited');
   assert.deepEqual(consoleErrors, []);
 });
