@@ -320,6 +320,17 @@ TEST_F(ChartFormTest, SubCategoriesAreAddedAndRenamedUnderTheRowsCategory) {
   EXPECT_EQ(count("SELECT count(*) FROM account_subcategory"), subs);
   EXPECT_EQ(f.UniSPCofA.recordCount(), demo::kAccountsPerCompany);
   EXPECT_EQ(f.UniSPCofA.rowValue(row(f, "Warehouse Rent"), f.UniSPCofA.field("SubCategory").index()).asString(), "Premises");
+  // Closing the list on an existing sub-category makes it the one the save renames; the name
+  // typed afterwards is its new name.
+  ts->rightClick(f.UniDBGCofA, row(f, "Freight Out"), 0, 40, 40);
+  ts->click(f.AddSubcategory1);
+  ts->choose(f.UniDBLCBSub, "Selling Expenses");
+  ts->choose(f.UniDBLCBSub, "Selling Costs");
+  ts->click(f.UniBSaveChanges);
+  EXPECT_EQ(count("SELECT count(*) FROM account_subcategory"), subs);
+  EXPECT_EQ(count("SELECT count(*) FROM account_subcategory WHERE account_subcategory = 'Selling Costs' "
+                  "AND account_subcategory_id = 6"),
+            1);
 }
 
 TEST_F(ChartFormTest, AccountsAreAddedAndEditedInPlace) {
