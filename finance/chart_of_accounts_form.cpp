@@ -23,13 +23,6 @@ std::string nameOf(const std::string& letter) {
   return {};
 }
 
-size_t charCount(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 int currentId(data::Dataset& ds, const char* field) {
   if (!ds.active() || ds.isEmpty()) return 0;
   const data::Value& v = ds.field(field).value();
@@ -285,10 +278,7 @@ void TUniFCofA::UniBSubmitClick() {
     web::showMessage("You must Provide a Category Name");
     return;
   }
-  if (charCount(name) > 50) {
-    web::showMessage("A category name has at most 50 characters.");
-    return;
-  }
+  // A name too long for the column is refused by the save with a message, never cut.
   UniSPCategory.paramByName("AccountType").setAsString(letterOf(UniCBAcType.text()));
   UniSPCategory.paramByName("CategoryDesc").setAsString(name);
   UniSPCategory.execProc();
@@ -343,10 +333,6 @@ void TUniFCofA::UniBSaveChangesClick() {
   const std::string name(data::trimmed(UniDBLCBSub.text()));
   if (name.empty()) {
     web::showMessage("You must Provide a Subcategory Name");
-    return;
-  }
-  if (charCount(name) > 50) {
-    web::showMessage("A subcategory name has at most 50 characters.");
     return;
   }
   // The panel shows the row's category: that is the category the sub-category goes under.
