@@ -51,6 +51,7 @@ TAccountingMainForm::TAccountingMainForm(web::Session& s) : Form(s, "TAccounting
 
   UniPageControl1.setFlex(1);
   UniDBGridChartOfAccounts.setDataSource(&UniDSChartOfAccounts);
+  UniDBGridChartOfAccounts.setLoadMask("Loading...");
   UniDBGridSales.setDataSource(&UniDSSales);
   UniDBGridPurchases.setDataSource(&UniDSPurchases);
   UniDBGridReports.setDataSource(&UniDSReports);

@@ -106,6 +106,7 @@ void TUniFCofA::buildLayout() {
 
   UniDBGCofA.setDataSource(&UniDSCofA);
   UniDBGCofA.pageSize = 15;
+  UniDBGCofA.setLoadMask("Loading data...");
   const std::pair<const char*, const char*> columns[] = {{"AccountType", "Account Type"},
                                                          {"CategoryName", "Category Name"},
                                                          {"SubCategory", "SubCategory Name"},
