@@ -1,5 +1,6 @@
 #include "server/settings.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -106,10 +107,13 @@ ServerSettings parseServerSettings(int argc, const char* const* argv, const EnvL
 }
 
 std::string serverSettingsUsage() {
+  auto name = [](const Option& o) { return std::string("  ") + o.flag + (o.set ? " VALUE" : ""); };
+  size_t width = 0;
+  for (auto& o : options()) width = std::max(width, name(o).size());
   std::string out = "Usage: zorv [options]\n";
   for (auto& o : options()) {
-    std::string line = std::string("  ") + o.flag + (o.set ? " VALUE" : "");
-    line.resize(28, ' ');
+    std::string line = name(o);
+    line.resize(width + 2, ' ');
     out += line + o.help + (o.env ? std::string(" [") + o.env + "]" : std::string()) + "\n";
   }
   return out;

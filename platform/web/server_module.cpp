@@ -1,5 +1,6 @@
 #include "platform/web/server_module.h"
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -84,13 +85,25 @@ std::string contentDisposition(const std::string& name) {
   return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + urlEncode(name);
 }
 
-void securityHeaders(http::Response& res) {
-  res.setHeader("Cache-Control", "no-store");
-  res.setHeader("X-Content-Type-Options", "nosniff");
-  res.setHeader("X-Frame-Options", "SAMEORIGIN");
-  res.setHeader("Referrer-Policy", "same-origin");
-}
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> securityHeaders() {
+  // Scripts, frames and connections come from this server only. Two allowances are what the
+  // runtime needs: scripts the server sends with an answer run through Function (programs ask
+  // for layout calls and window.open), hence 'unsafe-eval' but no inline script; controls carry
+  // their size and colours in style attributes, hence inline styles. Pictures may be data: or
+  // blob: URLs (a picture taken in the browser is sent as Base64).
+  return {
+      {"Content-Security-Policy",
+       "default-src 'self'; script-src 'self' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+       "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; frame-src 'self'; "
+       "object-src 'none'; base-uri 'self'; form-action 'self'; frame-ancestors 'self'"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"X-Frame-Options", "SAMEORIGIN"},
+      {"Referrer-Policy", "same-origin"},
+      {"Cache-Control", "no-store"},
+  };
+}
 
 ServerModule& serverModule() {
   if (!theServerModule) throw std::logic_error("no server module");
@@ -144,11 +157,16 @@ int ServerModule::start() {
   style_ = readText(webRoot / "platform/web/assets/zorv.css");
 
   http_->setThreadCount(httpThreads);
+  http_->setKeepAlive(keepAliveSeconds);
+  http_->setDefaultHeaders(securityHeaders());
   sessions_ = std::make_unique<SessionManager>(sessionTimeout);
+  sessions_->setAnonymousTimeout(anonymousSessionTimeout);
+  sessions_->setMaxAnonymous(maxAnonymousSessions);
   installRoutes();
   int p = http_->bind(bindAddress, port);
   http_->start();
-  sessions_->startReaper(std::min<std::chrono::milliseconds>(sessionTimeout / 4 + std::chrono::milliseconds(1), std::chrono::seconds(30)));
+  sessions_->startReaper(std::min<std::chrono::milliseconds>(std::min(sessionTimeout, anonymousSessionTimeout) / 4 + std::chrono::milliseconds(1),
+                                                             std::chrono::seconds(30)));
   started_ = true;
   return p;
 }
@@ -177,7 +195,6 @@ void ServerModule::installRoutes() {
   s.route("GET", "/zorv/zorv.css", asset(&style_, "text/css; charset=utf-8"));
 
   s.route("GET", "/", [this](const http::Request& req, http::Response& res) {
-    securityHeaders(res);
     auto cookies = req.cookies();
     std::string key = cookies[kBrowserCookie];
     if (!wellFormedKey(key)) key = randomToken(16);
@@ -197,10 +214,13 @@ void ServerModule::installRoutes() {
       session->start();
       page = session->renderPage();
     } catch (const std::exception& e) {
+      // The reason may name the database's file, host or user: it goes to the server's log only.
+      std::fprintf(stderr, "zorv: a session could not be started: %s\n", e.what());
       sessions_->end(session->token());
       res.status = 500;
-      res.setContent(fullPage(title, "<div class=\"z-ended\"><h1>The session could not be started</h1><p>" + escapeHtml(e.what()) +
-                                         "</p><p><a href=\"/\">Try again</a></p></div>", ""),
+      res.setContent(fullPage(title, "<div class=\"z-ended\"><h1>The session could not be started</h1>"
+                                     "<p>The server cannot reach its database at the moment. Please try again later.</p>"
+                                     "<p><a href=\"/\">Try again</a></p></div>", ""),
                      "text/html; charset=utf-8");
       return;
     }
@@ -211,13 +231,13 @@ void ServerModule::installRoutes() {
     for (int k : session->monitoredKeys) keys += (keys.empty() ? "" : " ") + std::to_string(k);
     Html attrs;
     attrs.attr("data-session", session->token()).attr("data-keys", keys).attr("data-conn-error", connectionErrorText)
-        .attr("data-retrying", retryingText).attr("hx-headers", headers.dump()).attr("hx-swap", "none");
-    std::string body = "<form id=\"zpage\" autocomplete=\"off\" novalidate onsubmit=\"return false\" hx-sync=\"#zpage:queue all\">" + page.html + "</form>";
+        .attr("data-retrying", retryingText).attr("data-timeout", static_cast<long long>(ajaxTimeout.count()))
+        .attr("hx-headers", headers.dump()).attr("hx-swap", "none").attr("hx-sync", "this:queue all");
+    std::string body = "<form id=\"zpage\" autocomplete=\"off\" novalidate>" + page.html + "</form>";
     res.setContent(fullPage(session->title(), body, attrs.str()), "text/html; charset=utf-8");
   });
 
   s.route("POST", "/event", [this](const http::Request& req, http::Response& res) {
-    securityHeaders(res);
     std::string token = req.header("X-Zorv-Session");
     auto session = sessions_->find(token, req.cookie(kBrowserCookie));
     if (!session) return answerEnded(req, res);
@@ -249,7 +269,6 @@ void ServerModule::installRoutes() {
     auto session = sessions_->find(req.param("s"), req.cookie(kBrowserCookie));
     if (!session) return answerEnded(req, res);
     res.contentType = "text/event-stream";
-    res.setHeader("Cache-Control", "no-store");
     std::weak_ptr<Session> weak = session;
     auto opened = std::chrono::steady_clock::now();
     auto first = std::make_shared<bool>(true);
@@ -292,7 +311,6 @@ void ServerModule::installRoutes() {
       res.setContent("This download is no longer available.", "text/plain; charset=utf-8");
       return;
     }
-    securityHeaders(res);
     std::string type = d->contentType.empty() ? http_->mime().typeFor(d->fileName) : d->contentType;
     res.setHeader("Content-Disposition", contentDisposition(d->fileName));
     res.setContent(std::move(d->bytes), type);
