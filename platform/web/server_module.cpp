@@ -43,7 +43,7 @@ std::string fullPage(const std::string& title, const std::string& body, const st
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
          "<title>" + escapeHtml(title) + "</title>"
-         "<link rel=\"stylesheet\" href=\"/zorv/zorv.css\">"
+         "<link rel=\"icon\" href=\"/zorv/favicon.svg\"><link rel=\"stylesheet\" href=\"/zorv/zorv.css\">"
          "<script src=\"/zorv/htmx.min.js\"></script><script src=\"/zorv/zorv.js\"></script>"
          "</head><body" + bodyAttrs + ">" + body + "</body></html>";
 }
@@ -155,6 +155,7 @@ int ServerModule::start() {
   htmx_ = readText(webRoot / "node_modules/htmx.org/dist/htmx.min.js");
   script_ = readText(webRoot / "platform/web/assets/zorv.js");
   style_ = readText(webRoot / "platform/web/assets/zorv.css");
+  icon_ = readText(webRoot / "platform/web/assets/favicon.svg");
 
   http_->setThreadCount(httpThreads);
   http_->setKeepAlive(keepAliveSeconds);
@@ -193,6 +194,8 @@ void ServerModule::installRoutes() {
   s.route("GET", "/zorv/htmx.min.js", asset(&htmx_, "text/javascript; charset=utf-8"));
   s.route("GET", "/zorv/zorv.js", asset(&script_, "text/javascript; charset=utf-8"));
   s.route("GET", "/zorv/zorv.css", asset(&style_, "text/css; charset=utf-8"));
+  s.route("GET", "/zorv/favicon.svg", asset(&icon_, "image/svg+xml"));
+  s.route("GET", "/favicon.ico", asset(&icon_, "image/svg+xml"));
 
   s.route("GET", "/", [this](const http::Request& req, http::Response& res) {
     auto cookies = req.cookies();

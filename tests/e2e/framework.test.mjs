@@ -2,32 +2,26 @@
 // pushed progress, menus and tabs; forged requests; and a clean stop on SIGTERM.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { chromiumFlags, startServer } from './server.mjs';
+import { chromiumFlags, launchBrowser, startServer } from './server.mjs';
 
 let server;
+let browser;
 let context;
 let page;
-let profile;
 const shots = process.env.ZORV_E2E_SHOTS;   // a folder for screenshots, when set
 
 before(async () => {
   server = await startServer(['--test-forms']);
-  profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, acceptDownloads: true,
-    viewport: { width: 1280, height: 800 },
-  });
+  browser = await launchBrowser({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
+  context = browser.context;
   page = context.pages()[0] || await context.newPage();
   page.setDefaultTimeout(10000);
 });
 
 after(async () => {
-  await context?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
+  await browser?.close();
   if (server) await server.stop();
 });
 
