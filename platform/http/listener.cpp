@@ -75,11 +75,12 @@ struct Listener::Connection : httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
-    ssize_t n;
-    do n = ::send(fd, ptr, size, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n;
+    for (;;) {
+      ssize_t n = ::send(fd, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      if ((errno != EAGAIN && errno != EWOULDBLOCK) || waitFor(fd, POLLOUT, writeSec, writeUsec) <= 0) return -1;
+    }
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override { address(fd, true, ip, port); }
@@ -101,7 +102,6 @@ struct Listener::Connection : httplib::Stream {
       off += n;
       return static_cast<ssize_t>(n);
     }
-    if (!is_readable()) return -1;
     off = len = 0;
     if (size >= buf.size()) return recvSome(ptr, size);
     ssize_t n = recvSome(buf.data(), buf.size());
@@ -113,10 +113,12 @@ struct Listener::Connection : httplib::Stream {
     return static_cast<ssize_t>(give);
   }
   ssize_t recvSome(char* p, size_t size) {
-    ssize_t n;
-    do n = ::recv(fd, p, size, 0);
-    while (n < 0 && errno == EINTR);
-    return n;
+    for (;;) {
+      ssize_t n = ::recv(fd, p, size, MSG_DONTWAIT);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      if ((errno != EAGAIN && errno != EWOULDBLOCK) || waitFor(fd, POLLIN, readSec, readUsec) <= 0) return -1;
+    }
   }
 
   std::array<char, 4096> buf{};
@@ -228,8 +230,9 @@ bool Listener::process_and_close_socket(socket_t sock) {
 
 void Listener::serve(std::shared_ptr<Connection> c) {
   while (!stopping_ && c->remaining > 0) {
-    // Between requests the connection waits without a thread.
-    if (!c->buffered() && waitFor(c->fd, POLLIN, 0, 0) == 0) return park(std::move(c));
+    // Between requests the connection waits without a thread, after a moment's grace for a
+    // client that sends its next request straight away.
+    if (!c->buffered() && waitFor(c->fd, POLLIN, 0, 2000) == 0) return park(std::move(c));
     bool closeConnection = c->remaining == 1 || svr_sock_ == INVALID_SOCKET;
     bool closed = false;
     c->head.clear();
