@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { chromiumFlags, launchBrowser, startServer } from './server.mjs';
+import { allowBrowserErrors, chromiumFlags, launchBrowser, startServer } from './server.mjs';
 
 let server;
 let browser;
@@ -187,6 +187,22 @@ test('controls inside a disabled group box are inert in the browser and refused 
   page.off('console', onConsole);
   page.off('pageerror', onError);
   assert.deepEqual(problems, []);
+});
+
+test('an event too large to accept says so on screen, and the value goes with the next event', async () => {
+  allowBrowserErrors(/status of 413/);
+  const name = page.getByLabel('Name');
+  await name.fill('x'.repeat(5 * 1024 * 1024));
+  await page.getByRole('button', { name: 'Greet' }).click();
+  const dlg = page.locator('.z-dialog');
+  await dlg.waitFor();
+  assert.equal(await dlg.locator('.z-dialog-text').textContent(), 'The data sent is too large to be accepted.');
+  await shot('framework-too-large');
+  await dlg.getByRole('button', { name: 'OK' }).click();
+  await name.fill('Ann');
+  await page.getByRole('button', { name: 'Greet' }).click();
+  await page.waitForFunction(() => document.body.innerText.includes('Hello Ann'));
+  await page.locator('.z-dialog').getByRole('button', { name: 'OK' }).click();
 });
 
 test('the refresh key does not leave the session', async () => {
