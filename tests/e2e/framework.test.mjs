@@ -205,6 +205,28 @@ test('an event too large to accept says so on screen, and the value goes with th
   await page.locator('.z-dialog').getByRole('button', { name: 'OK' }).click();
 });
 
+test('an event whose answer was lost is sent again with its number and answered once', async () => {
+  allowBrowserErrors(/ERR_CONNECTION_RESET|htmx:afterRequest|htmx:sendError/);
+  const sent = [];
+  let dropped = false;
+  await page.route('**/event', async (route) => {
+    sent.push(new URLSearchParams(route.request().postData()).get('_seq'));
+    if (dropped) return route.continue();
+    // The server runs the event, but its answer never reaches the page.
+    dropped = true;
+    await route.fetch();
+    await route.abort('connectionreset');
+  });
+  await page.getByLabel('Name').fill('Bo');
+  await page.getByRole('button', { name: 'Greet' }).click();
+  await dialogAnswer('Greetings sent to Bo', 'OK');
+  await page.unroute('**/event');
+  assert.equal(await result().textContent(), 'Hello Bo, from 08/06/2025');
+  assert.ok(sent.length >= 2);
+  assert.equal(sent[1], sent[0]);
+  assert.equal(await page.locator('.z-dialog').count(), 0);
+});
+
 test('the refresh key does not leave the session', async () => {
   await page.evaluate(() => { window.__stillHere = true; });
   await page.keyboard.press('F5');

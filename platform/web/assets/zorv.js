@@ -19,6 +19,7 @@
   // An element of the page for a script the server sent. Layout is the stylesheet's job, so a
   // program's request to lay a container out again has nothing left to do.
   function noLayout() {}
+  function ignore() {}
   zorv.el = function (id) {
     var e = document.getElementById(id);
     if (e && !e.updateLayout) e.updateLayout = noLayout;
@@ -79,7 +80,9 @@
     var delivers = {};
     changed.forEach(function (v, name) { if (name in values) delivers[name] = v; });
     inFlight.set(String(values._seq), delivers);
-    return htmx.ajax('POST', '/event', { source: document.body, values: values, swap: 'none' });
+    var request = htmx.ajax('POST', '/event', { source: document.body, values: values, swap: 'none' });
+    request.catch(ignore);   // a failed send is handled by the sendError listener below
+    return request;
   }
 
   function send(target, type, extra) {
