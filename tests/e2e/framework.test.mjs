@@ -227,6 +227,16 @@ test('an event whose answer was lost is sent again with its number and answered 
   assert.equal(await page.locator('.z-dialog').count(), 0);
 });
 
+test('an uploaded file reaches its handler, larger than an event without files may be', async () => {
+  const bytes = Buffer.alloc(6 * 1024 * 1024, 7);
+  await form().locator('input[type=file]').setInputFiles({ name: 'scan.bin', mimeType: 'application/octet-stream', buffer: bytes });
+  await page.waitForFunction(() => document.body.innerText.includes('Received scan.bin (6291456 bytes)'));
+  // The page posts url-encoded events again afterwards.
+  await page.getByLabel('Name').fill('Cy');
+  await page.getByRole('button', { name: 'Greet' }).click();
+  await dialogAnswer('Greetings sent to Cy', 'OK');
+});
+
 test('the refresh key does not leave the session', async () => {
   await page.evaluate(() => { window.__stillHere = true; });
   await page.keyboard.press('F5');
