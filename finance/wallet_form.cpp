@@ -124,7 +124,7 @@ TFormWallet::TFormWallet(web::Session& s)
   UniBDownload.onAjaxEvent = [this](const std::string& n, const std::map<std::string, std::string>& p) {
     UniBDownloadAjax(n, p);
   };
-  UniBInstructions.onClick = [this] { runScript(web::openUrlScript(serverSettings().tokenSite + "/wallet")); };
+  UniBInstructions.onClick = [this] { session().openWindow(serverSettings().tokenSite + "/wallet"); };
   unifile.onClick = [this] { OpenKeyFilePage(); };
 
   onCreate = [this] { UniFormCreate(); };
@@ -712,5 +712,5 @@ void TFormWallet::UniBDownloadAjax(const std::string& name, const std::map<std::
 }
 
 void TFormWallet::OpenKeyFilePage() {
-  runScript(web::openUrlScript(web::keyFileUrl("rcenc.asp", {{"fn", UniEEncrypted.text()}})));
+  session().openWindow(web::keyFileUrl("rcenc.asp", {{"fn", UniEEncrypted.text()}}));
 }
