@@ -294,6 +294,7 @@ void TFormWallet::FailedState() {
   CindermintUserID = 0;
   TokenCompanyID = 0;
   WalletID = 0;
+  UniMainModule().UpdateWalletID(0);
 }
 
 // The token user's wallet: found by owner and the owner's company.
@@ -314,6 +315,7 @@ void TFormWallet::LookUpWallet() {
     WalletID = 0;
   }
   UniQWallet.close();
+  UniMainModule().UpdateWalletID(WalletID);
 }
 
 void TFormWallet::UniBLoginClick() {
@@ -676,6 +678,7 @@ void TFormWallet::UniBCreateWalletClick() {
     fs::remove(backup, ec);
   }
   WalletID = newWallet;
+  UniMainModule().UpdateWalletID(WalletID);
   showMessage("Wallet Created Successfully");
   UniBDownload.setEnabled(true);
   UniMemo1.setText(fullstring);

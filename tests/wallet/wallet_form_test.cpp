@@ -143,6 +143,7 @@ TEST_F(WalletTest, EmployeeLoginFindsTheTokenUserAndTheirWallet) {
     EXPECT_EQ(f.UniLBadLogin.visible(), !c.ok);
     EXPECT_EQ(f.CindermintUserID, c.tokenUser);
     EXPECT_EQ(f.WalletID, c.walletId);
+    EXPECT_EQ(ts->mainModule<TUniMainModule>().UserRecord.WalletID, c.walletId);
     EXPECT_EQ(f.UniEPassword.text(), "");
     if (c.ok) {
       EXPECT_FALSE(f.UniTSLogin.tabVisible());
