@@ -216,25 +216,17 @@ void TFormWallet::UniFormBeforeShow() {
 
 // ---------------------------------------------------------------- login page
 
-void TFormWallet::UniCBZORVUserChange() {
-  if (UniCBZORVUser.checked()) {
-    UniPLogin.setVisible(true);
-    UniPEditReg.setVisible(false);
-    UniCBCindermint.setChecked(false);
-  } else {
-    UniPLogin.setVisible(false);
-  }
+// The two login choices exclude each other: ticking one shows its panel and unticks the other.
+void TFormWallet::LoginChoiceChange(web::CheckBox& box, web::Panel& panel, web::Panel& otherPanel,
+                                    web::CheckBox& otherBox) {
+  panel.setVisible(box.checked());
+  if (!box.checked()) return;
+  otherPanel.setVisible(false);
+  otherBox.setChecked(false);
 }
 
-void TFormWallet::UniCBCindermintChange() {
-  if (UniCBCindermint.checked()) {
-    UniPLogin.setVisible(false);
-    UniPEditReg.setVisible(true);
-    UniCBZORVUser.setChecked(false);
-  } else {
-    UniPEditReg.setVisible(false);
-  }
-}
+void TFormWallet::UniCBZORVUserChange() { LoginChoiceChange(UniCBZORVUser, UniPLogin, UniPEditReg, UniCBCindermint); }
+void TFormWallet::UniCBCindermintChange() { LoginChoiceChange(UniCBCindermint, UniPEditReg, UniPLogin, UniCBZORVUser); }
 
 void TFormWallet::PasswordsChange() {
   // Two empty boxes are no password: the procedure would refuse them anyway.

@@ -129,6 +129,7 @@ class TFormWallet : public web::Form {
   void buildLayout();
   void UniFormCreate();
   void UniFormBeforeShow();
+  void LoginChoiceChange(web::CheckBox& box, web::Panel& panel, web::Panel& otherPanel, web::CheckBox& otherBox);
   void UniCBZORVUserChange();
   void UniCBCindermintChange();
   void PasswordsChange();

@@ -13,15 +13,9 @@ namespace {
 
 namespace demo = db::demo;
 using data::Value;
-using Args = std::vector<std::pair<std::string, Value>>;
+using Args = testsupport::ProcArgs;
 
-std::unique_ptr<data::StoredProc> call(data::Connection& conn, const std::string& proc, const Args& args) {
-  auto sp = std::make_unique<data::StoredProc>(&conn, proc + ";1");
-  sp->prepare();
-  for (const auto& [name, value] : args) sp->paramByName(name).setValue(value);
-  sp->execProc();
-  return sp;
-}
+constexpr auto call = testsupport::callProcedure;
 
 class WalletProcedures : public ::testing::Test {
  protected:
