@@ -17,6 +17,7 @@
 #include "finance/encryption_utils.h"
 #include "finance/wallet_form.h"
 #include "finance/wallet_keys_form.h"
+#include "server/server_module.h"
 #include "server/settings.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
@@ -498,6 +499,18 @@ TEST_F(WalletTest, ScreenPicturesAreOnlyPngsUnderTheCap) {
   ts->ajax(f.UniBDownload, "getData", {{"base64Data", "data:image/png;base64," + std::string(12u << 20, 'A')}});
   EXPECT_EQ(ts->lastMessage(), "The screen picture was not saved: the picture is too large");
   EXPECT_EQ(f.UniImage1.url(), "");
+
+  // A PNG is kept in the cache folder under a name the server chooses.
+  ServerSettings s = serverSettings();
+  s.cacheFolder = (keys_ / "cache").string();
+  s.productionDb = db_.uri();
+  TUniServerModule sm(s);
+  fs::create_directories(keys_ / "cache");
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "IHDR-and-the-rest";
+  ts->ajax(f.UniBDownload, "getData", {{"base64Data", "data:image/png;base64," + finance::Base64Encode(png)}});
+  ASSERT_EQ(f.UniImage1.url().rfind("/cache/", 0), 0u) << ts->lastMessage();
+  EXPECT_EQ(f.UniImage1.url().substr(f.UniImage1.url().size() - 4), ".png");
+  EXPECT_EQ(readFile(keys_ / "cache" / f.UniImage1.url().substr(7)), png);
 }
 
 TEST_F(WalletTest, LinksAreEscaped) {
