@@ -132,5 +132,33 @@ test('a token user logs in with the token credentials', async () => {
     'Login Successful: RespId=2', 'This form is not available yet');
   await button('Create Wallet').waitFor();
   await shot('wallet-05-token-user');
+});
+
+test('the token user creates a new wallet under a proposed name', async () => {
+  await walletForm().locator('select').filter({ visible: true }).first().selectOption('Max');
+  // Entering the empty name field proposes one (the user's first name and today's date).
+  await walletForm().getByPlaceholder('Name new Word File').click();
+  await page.waitForFunction(() => {
+    const b = [...document.querySelectorAll('.z-form[data-form="TFormWallet"] button')].find((x) => x.textContent === 'Generate');
+    return b && !b.disabled;
+  });
+  assert.match(await walletForm().getByPlaceholder('Name new Word File').inputValue(), /^Tess\d{4}-\d{2}-\d{2}$/);
+  await button('Generate').click();
+  await page.waitForFunction(() => document.querySelector('.z-form[data-form="TFormWallet"] .z-sgrid input')?.value.length > 3);
+  // A word typed into a cell with a comma would make the key file unreadable: refused.
+  const cell = walletForm().locator('.z-sgrid input.z-sgrid-edit').first();
+  const drawn = await cell.inputValue();
+  await cell.fill('1. one,two');
+  await cell.press('Tab');
+  await button('Create Wallet').click();
+  await ok('Key word 1 of Key Group 1 must not contain a comma.');
+  await cell.fill(drawn);
+  await cell.press('Tab');
+  await button('Create Wallet').click();
+  await ok('Wallet Created Successfully',
+    'If you have already downloaded an encrypted keyword file you must delete this before downloading again!');
+  await button('Regenerate Keywords').waitFor();
+  assert.match(await walletForm().getByPlaceholder('Encrypted File Name').inputValue(), /^Tess\d{4}-\d{2}-\d{2}\.enc$/);
+  await shot('wallet-06-token-wallet');
   assert.deepEqual(problems, []);
 });
