@@ -387,6 +387,7 @@ void TFormWallet::UniBCoinLoginClick() {
         UniLFailedLogin.setVisible(false);
         UniPEditReg.setVisible(false);
         AddUserUserDetails();
+        if (!UniEFirst.text().empty()) UniLWelcome.setCaption("Welcome back " + UniEFirst.text());
         UserID = id;
         companyid = locid = 0;
         ShowWalletPages(false);

@@ -207,6 +207,7 @@ TEST_F(WalletTest, TokenLoginNeverShowsThePasswordAndOpensTradingOnlyOnSuccess) 
     EXPECT_EQ(f.UniENewPassword.text(), "");
     if (c.tokenUser == demo::kTokenOnlyUserId) {
       EXPECT_EQ(f.UniBCreateWallet.caption(), "Create Wallet");
+      EXPECT_EQ(f.UniLWelcome.caption(), "Welcome back Tess");
     }
     if (c.tokenUser == demo::kTokenUserId) {
       EXPECT_EQ(f.WalletID, demo::kTokenWalletId);
