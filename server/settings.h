@@ -20,6 +20,11 @@ struct ServerSettings {
   std::string serverModuleDb;   // the server module's own connection; empty: productionDb
   web::CompanionHosts companionHosts;
   std::string mapsApiKey;       // the map control's key
+  // Token wallet: the key-word list, the folder of the wallets' key files (never served over
+  // HTTP) and the token's public web site (its "/wallet" page holds the instructions).
+  std::string wordList = "words3000.txt";
+  std::string keyFilesFolder = "keyfiles";
+  std::string tokenSite = "https://www.cindermint.example";
   // Sign-in: Google's endpoints and client, the corporate identity provider, the callback host.
   std::string googleTokenUrl = "https://oauth2.googleapis.com/token";
   std::string googleUserInfoUrl = "https://www.googleapis.com/oauth2/v2/userinfo";

@@ -3,6 +3,7 @@
 
 #include "customers/customer_form.h"
 #include "finance/accounting_main_form.h"
+#include "finance/wallet_form.h"
 #include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
@@ -58,7 +59,8 @@ TBrindlework::TBrindlework(web::Session& s)
   CustomReports1.onClick = ShowFormNotAvailable;
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
-  for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1, &CindermintWallet1, &IncidentReporting2,
+  CindermintWallet1.onClick = [] { FormWallet().show(); };
+  for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1, &IncidentReporting2,
                      &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA, &Routes1})
     item->onClick = ShowFormNotAvailable;
 
@@ -96,9 +98,10 @@ void TBrindlework::routeStartUp() {
     UniFormAddStock().show();
   } else if (form == "UniFormCustomer") {
     UniFormCustomer().show();
+  } else if (form == "FormWallet") {
+    FormWallet().show();
   } else if (form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
-             form == "UniFormBlanksweep" || form == "MainActivity" ||
-             form == "FormWallet") {
+             form == "UniFormBlanksweep" || form == "MainActivity") {
     ShowFormNotAvailable();
   }
 }

@@ -12,6 +12,7 @@
 #include "database/demo/demo_accounting.h"
 #include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
+#include "database/demo/demo_wallet.h"
 #include "database/passwords.h"
 #include "database/schema.h"
 
@@ -279,6 +280,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoLists(conn);
   loadDemoIntake(conn);
   loadDemoAccounting(conn);
+  loadDemoWallets(conn);
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
   loadDemoSales(conn);

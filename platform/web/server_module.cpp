@@ -153,6 +153,7 @@ int ServerModule::start() {
     if (webRoot.empty()) throw std::runtime_error("node_modules/htmx.org not found: run scripts/setup.sh or set the web root");
   }
   htmx_ = readText(webRoot / "node_modules/htmx.org/dist/htmx.min.js");
+  html2canvas_ = readText(webRoot / "node_modules/html2canvas/dist/html2canvas.min.js");
   script_ = readText(webRoot / "platform/web/assets/zorv.js");
   style_ = readText(webRoot / "platform/web/assets/zorv.css");
   icon_ = readText(webRoot / "platform/web/assets/favicon.svg");
@@ -192,6 +193,8 @@ void ServerModule::installRoutes() {
     };
   };
   s.route("GET", "/zorv/htmx.min.js", asset(&htmx_, "text/javascript; charset=utf-8"));
+  // Loaded on demand by forms that take screen pictures (zorv.loadScript).
+  s.route("GET", "/zorv/html2canvas.min.js", asset(&html2canvas_, "text/javascript; charset=utf-8"));
   s.route("GET", "/zorv/zorv.js", asset(&script_, "text/javascript; charset=utf-8"));
   s.route("GET", "/zorv/zorv.css", asset(&style_, "text/css; charset=utf-8"));
   s.route("GET", "/zorv/favicon.svg", asset(&icon_, "image/svg+xml"));

@@ -68,7 +68,7 @@ class ServerModule {
   void installRoutes();
   std::unique_ptr<http::Server> http_;
   std::unique_ptr<SessionManager> sessions_;
-  std::string htmx_, script_, style_, icon_;
+  std::string htmx_, html2canvas_, script_, style_, icon_;
   bool started_ = false;
 };
 

@@ -152,7 +152,7 @@ TEST_F(SessionTest, StartUpRoutesByTheFormParameter) {
       {"UniFormBlanksweep", "", true, false},
       {"UniFormAddStock", "TUniFormAddStock", false, false},
       {"MainActivity", "", true, false},
-      {"FormWallet", "", true, false},
+      {"FormWallet", "TFormWallet", false, false},
       {"uniformprocessstock", "", false, false},   // exact and case-sensitive
       {"Nonsense", "", false, false},
   };

@@ -99,6 +99,11 @@ TEST_F(RuntimeTest, ANewSessionGetsAStrictHttpOnlyCookieAndAPageToken) {
   ASSERT_TRUE(js);
   EXPECT_EQ(js->status, 200);
   EXPECT_GT(js->body.size(), 10000u);
+  // The screen-picture library is served from the server too, never from an outside host.
+  auto h2c = client().Get("/zorv/html2canvas.min.js");
+  ASSERT_TRUE(h2c);
+  EXPECT_EQ(h2c->status, 200);
+  EXPECT_NE(h2c->body.find("html2canvas 1.4.1"), std::string::npos);
   // The start URL's parameters reach the session module.
   Browser b;
   std::smatch m;

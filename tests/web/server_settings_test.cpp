@@ -45,6 +45,18 @@ TEST(ServerSettings, DefaultsEnvironmentAndOptions) {
   EXPECT_TRUE(o.demo);
 }
 
+TEST(ServerSettings, TokenWalletSettings) {
+  auto d = parse({});
+  EXPECT_EQ(d.wordList, "words3000.txt");
+  EXPECT_EQ(d.keyFilesFolder, "keyfiles");
+  EXPECT_EQ(d.tokenSite, "https://www.cindermint.example");
+  auto o = parse({"--word-list", "/srv/words.txt", "--key-files=/srv/keys"}, {{"ZORV_TOKEN_SITE", "https://t.example"},
+                                                                               {"ZORV_KEY_FILES_DIR", "/env/keys"}});
+  EXPECT_EQ(o.wordList, "/srv/words.txt");
+  EXPECT_EQ(o.keyFilesFolder, "/srv/keys");
+  EXPECT_EQ(o.tokenSite, "https://t.example");
+}
+
 TEST(ServerSettings, BadInputIsRefused) {
   for (auto args : std::vector<std::vector<const char*>>{
            {"--port", "80x"}, {"--port", "70000"}, {"--nope"}, {"--db"}, {"--demo=1"}, {"--session-timeout", "0"}})

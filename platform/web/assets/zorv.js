@@ -111,6 +111,21 @@
   }
 
   // A script of the program sends a named event with parameters to a control.
+  // Loads a browser library the server serves (once per page); resolves when it has loaded.
+  var loaded = new Map();
+  zorv.loadScript = function (src) {
+    if (!loaded.has(src)) {
+      loaded.set(src, new Promise(function (resolve, reject) {
+        var s = document.createElement('script');
+        s.src = src;
+        s.onload = function () { resolve(); };
+        s.onerror = function () { loaded.delete(src); reject(new Error('could not load ' + src)); };
+        document.head.appendChild(s);
+      }));
+    }
+    return loaded.get(src);
+  };
+
   zorv.ajaxRequest = function (el, name, params) {
     var id = typeof el === 'string' ? el : el && el.id;
     return send(id, 'ajax', { _name: name, _args: JSON.stringify(params || {}) });
@@ -326,9 +341,19 @@
     if (th && wants(el, 'title')) { send(el.id, 'title', { _col: th.getAttribute('data-col') }); return; }
     if (t.closest('td[data-col]') && wants(el, 'cell')) { send(el.id, 'cell', cellInfo(t)); return; }
     if (wants(el, 'click')) {
-      var mask = el.getAttribute('data-mask');
-      if (mask) { buttonMask = true; showMask(mask); }
-      send(el.id, 'click', cellInfo(t));
+      var info = cellInfo(t);
+      var go = function () {
+        var mask = el.getAttribute('data-mask');
+        if (mask) { buttonMask = true; showMask(mask); }
+        send(el.id, 'click', info);
+      };
+      var script = el.getAttribute('data-script');
+      if (!script) { go(); return; }
+      var result;
+      try { result = (new Function(script)).call(el); } catch (x) { console.warn('button script failed', x); }
+      if (result && typeof result.then === 'function')
+        result.then(go, function (x) { console.warn('button script failed', x); go(); });
+      else go();
     }
   });
 
