@@ -495,7 +495,8 @@ void fetchItemWithConditions(data::ProcContext& ctx) {
     if (!company.isNull() && company.asInt64() != filter->company) filter.reset();
   }
   stock::ListingSql q = stock::listingSql(filter, ctx.conn.backend());
-  ctx.setRows(ctx.conn.select(q.sql, q.binds));
+  // The whole register may match: the caller reads the rows it shows.
+  ctx.setRowsOf(std::move(q.sql), std::move(q.binds));
 }
 
 // The item finder: items of the company whose serial, name or barcode equals ("E") or contains

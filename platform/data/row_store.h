@@ -1,7 +1,7 @@
-// Where an open dataset keeps its rows. Internal to platform/data.
+// Where an open dataset keeps the rows it has read. Internal to platform/data.
 //
-// Datasets read their whole result when they open, so the only store is in memory; the interface
-// is kept small so that a store reading pages on demand could take its place for long listings.
+// A dataset reads its result as it is asked for rows (see Cursor): the store grows batch by batch,
+// so memory follows what was read, not the size of the result.
 #pragma once
 
 #include <algorithm>
@@ -14,61 +14,90 @@
 
 namespace data {
 
+// Values sit in blocks of kBlockRows rows (row r, column c at block r / kBlockRows, offset
+// (r % kBlockRows) * width + c): a 100,000-row listing costs a handful of allocations, and growing
+// it never moves the rows already read.
 class RowStore {
  public:
-  virtual ~RowStore() = default;
-  virtual size_t size() const = 0;
-  virtual size_t width() const = 0;
-  virtual Value* row(size_t i) = 0;          // width() values
-  virtual Bookmark id(size_t i) const = 0;
-  virtual bool deleted(size_t i) const = 0;
-  virtual void markDeleted(size_t i) = 0;    // kept in place so store positions stay valid
-  virtual void assign(size_t i, std::vector<Value> values) = 0;
-  virtual size_t add(Bookmark id, std::vector<Value> values) = 0;   // returns its position
-  // `cells` holds ids.size() rows of `width` values, one row after the other.
-  virtual void reset(size_t width, std::vector<Value> cells, std::vector<Bookmark> ids) = 0;
-  virtual std::unique_ptr<RowStore> clone() const = 0;
+  static constexpr size_t kBlockRows = 1024;
 
+  size_t size() const { return ids_.size(); }
+  size_t width() const { return width_; }
+  Value* row(size_t i) { return blocks_[i / kBlockRows].data() + (i % kBlockRows) * width_; }
   std::vector<Value> copyRow(size_t i) {
     const Value* v = row(i);
-    return std::vector<Value>(v, v + width());
+    return std::vector<Value>(v, v + width_);
   }
-};
-
-// All values of a result sit in one block (row r, column c at r * width + c): a 100,000-row
-// listing costs a handful of allocations instead of one per row.
-class MemoryRowStore final : public RowStore {
- public:
-  size_t size() const override { return ids_.size(); }
-  size_t width() const override { return width_; }
-  Value* row(size_t i) override { return cells_.data() + i * width_; }
-  Bookmark id(size_t i) const override { return ids_[i]; }
-  bool deleted(size_t i) const override { return deleted_[i] != 0; }
-  void markDeleted(size_t i) override { deleted_[i] = 1; }
-  void assign(size_t i, std::vector<Value> values) override {
+  Bookmark id(size_t i) const { return ids_[i]; }
+  void setId(size_t i, Bookmark id) { ids_[i] = id; }
+  bool deleted(size_t i) const { return deleted_[i] != 0; }
+  void markDeleted(size_t i) { deleted_[i] = 1; }   // kept in place so store positions stay valid
+  void assign(size_t i, std::vector<Value> values) {
     values.resize(width_);
-    std::move(values.begin(), values.end(), cells_.begin() + static_cast<std::ptrdiff_t>(i * width_));
+    std::move(values.begin(), values.end(), row(i));
   }
-  size_t add(Bookmark id, std::vector<Value> values) override {
+  size_t add(Bookmark id, std::vector<Value> values) {   // returns its position
     values.resize(width_);
-    cells_.insert(cells_.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    std::vector<Value>& b = tail();
+    b.insert(b.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
     ids_.push_back(id);
     deleted_.push_back(0);
     return ids_.size() - 1;
   }
-  void reset(size_t width, std::vector<Value> cells, std::vector<Bookmark> ids) override {
+  // `cells` holds rows of `width` values one after the other; row i gets id firstId + i.
+  void reset(size_t width, std::vector<Value> cells, Bookmark firstId) {
     width_ = width;
-    cells_ = std::move(cells);
-    ids_ = std::move(ids);
-    deleted_.assign(ids_.size(), 0);
+    blocks_.clear();
+    ids_.clear();
+    deleted_.clear();
+    const size_t rows = width ? cells.size() / width : 0;
+    if (rows <= kBlockRows) {
+      if (rows > 0) blocks_.push_back(std::move(cells));
+    } else {
+      for (size_t r = 0; r < rows; r += kBlockRows) {
+        std::vector<Value>& b = blocks_.emplace_back();
+        const size_t n = std::min(kBlockRows, rows - r);
+        b.reserve(kBlockRows * width_);
+        auto from = cells.begin() + static_cast<std::ptrdiff_t>(r * width_);
+        b.insert(b.end(), std::make_move_iterator(from), std::make_move_iterator(from + static_cast<std::ptrdiff_t>(n * width_)));
+      }
+    }
+    addIds(rows, firstId);
   }
-  std::unique_ptr<RowStore> clone() const override { return std::make_unique<MemoryRowStore>(*this); }
+  // Reads up to `maxRows` rows from the cursor; row k of them gets id firstId + k. Returns how many.
+  size_t append(Cursor& cursor, size_t maxRows, Bookmark firstId) {
+    size_t total = 0;
+    while (width_ > 0 && total < maxRows && !cursor.done()) {
+      std::vector<Value>& b = tail();
+      const size_t room = kBlockRows - b.size() / width_;
+      const size_t got = cursor.fetch(std::min(room, maxRows - total), b);
+      addIds(got, firstId + static_cast<Bookmark>(total));
+      total += got;
+      if (got == 0) break;
+    }
+    return total;
+  }
 
  private:
   size_t width_ = 0;
-  std::vector<Value> cells_;
+  std::vector<std::vector<Value>> blocks_;
   std::vector<Bookmark> ids_;
   std::vector<unsigned char> deleted_;
+
+  // The block new rows go into (a fresh one when the last is full).
+  std::vector<Value>& tail() {
+    if (blocks_.empty() || blocks_.back().size() >= kBlockRows * width_) {
+      blocks_.emplace_back().reserve(kBlockRows * std::max<size_t>(width_, 1));
+    } else if (blocks_.back().capacity() < kBlockRows * width_) {
+      blocks_.back().reserve(kBlockRows * width_);
+    }
+    return blocks_.back();
+  }
+
+  void addIds(size_t rows, Bookmark firstId) {
+    for (size_t i = 0; i < rows; ++i) ids_.push_back(firstId + static_cast<Bookmark>(i));
+    deleted_.resize(ids_.size(), 0);
+  }
 };
 
 }  // namespace data

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "platform/data/connection.h"
 #include "platform/web/links.h"
 #include "platform/web/session_manager.h"
 
@@ -29,7 +30,12 @@ bool urlAllowed(const std::string& url) {
 Session* Session::current() { return tlsCurrent; }
 
 CurrentSession::CurrentSession(Session* s) : prev_(tlsCurrent) { tlsCurrent = s; }
-CurrentSession::~CurrentSession() { tlsCurrent = prev_; }
+CurrentSession::~CurrentSession() {
+  tlsCurrent = prev_;
+  // Between events no statement of the session stays open: a partly read dataset carries on from
+  // where it was when next asked for rows.
+  if (!prev_) data::Connection::releaseThreadCursors();
+}
 
 Session& currentSession() {
   if (!tlsCurrent) throw std::logic_error("no session is running on this thread");
