@@ -172,6 +172,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   UniSPGrid.setStoredProcName("UNIGUI_usp_fetch_item_with_conditions;1");
   UniSPGrid.params().add("guid", FieldType::String, 50);
   UniSPGrid.readOnly = true;
+  UniSPGrid.keyFields = "item_id";
   UniSPGrid.beforeExecute = [this](data::Dataset&) { UniSPGrid.paramByName("guid").setAsString(ProcessGuid); };
   UniSPGrid.beforeOpen = UniSPGrid.beforeExecute;
   UniSPGrid.afterOpen = [this](data::Dataset&) { UniSPGridAfterOpen(); };

@@ -114,13 +114,32 @@ struct CursorState {
   size_t delivered = 0;
   std::vector<Value> pending;   // rows read ahead, handed out before the backend is read again
   size_t pendingAt = 0;         // values of `pending` already handed out
-  std::vector<Value> seam;      // the last row read from the backend
+  std::vector<Value> seam;      // the last rows read from the backend (up to kSeamRows), oldest first
+  std::vector<int> key;         // columns that identify a row; empty: the whole row
   std::optional<int64_t> total;
   // Backend handles.
   sqlite3_stmt* stmt = nullptr;
   std::string pgName;
 
+  static constexpr size_t kSeamRows = 8;
+
   size_t width() const { return columns.size(); }
+  size_t seamRows() const { return width() ? seam.size() / width() : 0; }
+  // Notes rows just read from the backend (`n` rows from `first`).
+  void remember(const Value* first, size_t n) {
+    const size_t w = width();
+    if (w == 0 || n == 0) return;
+    const size_t keep = key.empty() ? 1 : kSeamRows;   // without a key an edited row would match an older one
+    const size_t take = std::min(n, keep);
+    seam.insert(seam.end(), first + (n - take) * w, first + n * w);
+    if (seam.size() > keep * w) seam.erase(seam.begin(), seam.end() - static_cast<std::ptrdiff_t>(keep * w));
+  }
+  bool sameRow(const Value* a, const Value* b) const {
+    if (key.empty()) return std::equal(a, a + width(), b);
+    for (int k : key)
+      if (!(a[k] == b[k])) return false;
+    return true;
+  }
   size_t pendingRows() const { return width() ? (pending.size() - pendingAt) / width() : 0; }
   bool done() const { return sourceDone && pendingRows() == 0; }
 };
@@ -913,8 +932,7 @@ std::unique_ptr<Cursor> Connection::openCursor(std::string_view sql, const Binds
   // The first rows are read at once: they settle the types of expression columns.
   c.position += impl_->cursorRead(c, kFirstBatch, c.pending);
   c.columnsKnown = true;
-  if (c.pendingRows() > 0)
-    c.seam.assign(c.pending.end() - static_cast<std::ptrdiff_t>(c.width()), c.pending.end());
+  c.remember(c.pending.data(), c.pendingRows());
   return cursor;
 }
 
@@ -939,10 +957,11 @@ size_t Cursor::delivered() const { return s_->delivered; }
 namespace {
 
 // Starts a released cursor again where it was. Rows added or removed before that point in the
-// meantime move it: the rows around it are compared with the last one read before, and reading
-// goes on after it (or after the old position when that row is gone).
+// meantime move it: the rows around the old position are compared with the last rows read before
+// (by key when the cursor has one), and reading goes on after the newest of them still there, or
+// at the old position when none is.
 void resume(ConnectionImpl& impl, CursorState& c) {
-  constexpr size_t kWindow = 32;
+  constexpr size_t kWindow = 128;
   const size_t was = c.position;
   c.position = 0;
   impl.cursorStart(c);
@@ -955,22 +974,29 @@ void resume(ConnectionImpl& impl, CursorState& c) {
   const size_t got = impl.cursorRead(c, was + kWindow - from, window);
   c.position += got;
   const size_t w = c.width();
-  auto rowIs = [&](size_t i) {
-    return std::equal(window.begin() + static_cast<std::ptrdiff_t>(i * w),
-                      window.begin() + static_cast<std::ptrdiff_t>((i + 1) * w), c.seam.begin(), c.seam.end());
-  };
-  // The match nearest the old position wins (equal rows before it are the same rows again).
   size_t next = was - from;   // the old position, as an index into the window
-  const size_t last = was - 1 - from;
-  for (size_t d = 0; d <= kWindow + 1; ++d) {
-    if (last + d < got && rowIs(last + d)) {
-      next = last + d + 1;
-      break;
+  const size_t marks = c.seamRows();
+  bool found = false;
+  for (size_t t = 0; t < marks && !found; ++t) {   // newest first
+    const Value* mark = c.seam.data() + (marks - 1 - t) * w;
+    if (was < t + 1 + from) break;
+    const size_t expected = was - 1 - t - from;
+    // The match nearest its old place wins.
+    for (size_t d = 0; d <= kWindow + marks && !found; ++d) {
+      for (const bool after : {true, false}) {
+        if (!after && (d == 0 || d > expected)) continue;
+        const size_t i = after ? expected + d : expected - d;
+        if (i < got && c.sameRow(window.data() + i * w, mark)) {
+          next = i + 1;
+          found = true;
+          break;
+        }
+      }
     }
-    if (d <= last && d > 0 && rowIs(last - d)) {
-      next = last - d + 1;
-      break;
-    }
+  }
+  if (got > 0) {
+    c.seam.clear();
+    c.remember(window.data(), got);
   }
   if (next < got) {
     c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<std::ptrdiff_t>(c.pendingAt));
@@ -978,7 +1004,6 @@ void resume(ConnectionImpl& impl, CursorState& c) {
     c.pending.insert(c.pending.end(), std::make_move_iterator(window.begin() + static_cast<std::ptrdiff_t>(next * w)),
                      std::make_move_iterator(window.end()));
   }
-  if (got > 0) c.seam.assign(window.end() - static_cast<std::ptrdiff_t>(w), window.end());
 }
 
 }  // namespace
@@ -1011,12 +1036,23 @@ size_t Cursor::fetch(size_t maxRows, std::vector<Value>& cells) {
     const size_t before = cells.size();
     const size_t got = c.impl->cursorRead(c, maxRows - n, cells);
     c.position += got;
-    if (got > 0) c.seam.assign(cells.begin() + static_cast<std::ptrdiff_t>(before + (got - 1) * w), cells.end());
+    c.remember(cells.data() + before, got);
     n += got;
     break;
   }
   c.delivered += n;
   return n;
+}
+
+void Cursor::setKey(std::vector<int> columns) {
+  CursorState& c = *s_;
+  std::lock_guard lock(c.impl->mu);
+  for (int k : columns)
+    if (k < 0 || static_cast<size_t>(k) >= c.width()) return;
+  c.key = std::move(columns);
+  c.seam.clear();
+  // The rows read ahead at open are the last ones read.
+  if (c.pendingRows() > 0) c.remember(c.pending.data() + c.pendingAt, c.pendingRows());
 }
 
 int64_t Cursor::total() {

@@ -59,6 +59,8 @@ class Cursor {
   size_t fetch(size_t maxRows, std::vector<Value>& cells);
   bool done() const;
   size_t delivered() const;   // rows handed out so far
+  // Columns that identify a row (to find its place again after a release); default: the whole row.
+  void setKey(std::vector<int> columns);
   // Rows of the whole result, from a COUNT over the statement (asked once, then kept).
   int64_t total();
 

@@ -383,6 +383,13 @@ struct Dataset::Impl {
     }
     const size_t count = width ? cells.size() / width : 0;
     cursor = std::move(incoming);
+    if (cursor && !self.keyFields.empty()) {
+      // Where no key is named the first column may repeat: the cursor then compares whole rows.
+      try {
+        cursor->setKey(keyColumns());
+      } catch (const DatabaseError&) {
+      }
+    }
     cursorRows = 0;
     batch = kFirstBatch;
     cursorBase = nextId;
@@ -648,6 +655,8 @@ void Dataset::last() {
 bool Dataset::eof() const { return !active() || impl_->eof; }
 bool Dataset::bof() const { return !active() || impl_->bof; }
 int Dataset::recordCount() const { return active() ? impl_->rowCount() : 0; }
+size_t Dataset::rowsFetched() const { return active() ? impl_->store->size() : 0; }
+
 int Dataset::recNo() const { return active() && impl_->pos >= 0 ? impl_->pos + 1 : 0; }
 
 void Dataset::setRecNo(int n) {
