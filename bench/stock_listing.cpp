@@ -5,12 +5,16 @@
 // statement run raw on the backend (sqlite3 prepare/step, libpq PQexecParams), reading every row
 // and column as the dataset does. Cases: the default filter (the last month, in stock and
 // unavailable), a barcode search, and every date of the tenant (the whole register at once).
+// The grid's dataset reads the rows it shows: for every date the first page should come within 10%
+// of the raw full read, and the memory the listing holds should follow the rows read (printed for
+// the first page and for the whole result read to its end).
 //
 // The SQLite database is kept at $ZORV_BENCH_STOCK_SQLITE (default: the temp folder) and built
 // once; PostgreSQL runs when ZORV_BENCH_PG (or ZORV_TEST_DB) holds a postgresql:// URI, in a
 // database "zorv_bench_stock" built once on that server. Ratios (ours / raw) are printed at the end.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -40,6 +44,17 @@ constexpr int kTenants = 3;
 constexpr int kItems = 1000000;
 
 std::map<std::string, double> gMicros;   // benchmark name -> mean microseconds per iteration
+
+// What the listing holds in memory after the first page and after reading to the end.
+struct Footprint {
+  size_t firstRows = 0, firstBytes = 0, allRows = 0, allBytes = 0;
+};
+std::map<std::string, Footprint> gFootprint;   // backend -> every date's footprint
+
+size_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 // A database with the schema and the generated register, made once and kept.
 std::string prepare(const std::string& uri) {
@@ -136,6 +151,21 @@ void refreshGrid(benchmark::State& state, const std::string& uri, Case c) {
   state.counters["rows"] = f.GridRecords;
   state.counters["page_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
   if (c == Case::Barcode && f.GridRecords != 1) state.SkipWithError("barcode not found");
+  if (c == Case::AllDates) {
+    // Memory of the listing: its dataset closed, then the first page, then every row read.
+    Footprint fp;
+    ts.run([&] { f.UniSPGrid.close(); });
+    malloc_trim(0);
+    const size_t base = heapInUse();
+    ts.click(f.UniBRefresh);
+    fp.firstRows = f.UniSPGrid.rowsFetched();
+    fp.firstBytes = heapInUse() - base;
+    ts.run([&] { f.UniSPGrid.last(); });
+    fp.allRows = f.UniSPGrid.rowsFetched();
+    fp.allBytes = heapInUse() - base;
+    gFootprint[uri.rfind("sqlite:", 0) == 0 ? "sqlite" : "pg"] = fp;
+    state.counters["rows_read"] = static_cast<double>(fp.firstRows);
+  }
 }
 
 // ---------------------------------------------------------------- raw
@@ -257,15 +287,24 @@ int main(int argc, char** argv) {
   registerAll();
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRefresh Grid to first page rendered vs the raw listing statement (target: ratio <= 1.5)\n");
+  std::printf("\nRefresh Grid to first page rendered vs the raw listing statement read whole\n"
+              "(target: ratio <= 1.5; every date: <= 0.10)\n");
   for (const char* backend : {"sqlite", "pg"})
     for (Case c : {Case::Default, Case::Barcode, Case::AllDates}) {
       const std::string n = caseName(c);
       auto o = gMicros.find(std::string(backend) + "/ours/" + n), r = gMicros.find(std::string(backend) + "/raw/" + n);
       if (o == gMicros.end() || r == gMicros.end()) continue;
-      std::printf("  %-7s %-10s ours %9.2f ms   raw %9.2f ms   ratio %.2f\n", backend, n.c_str(), o->second / 1000.0,
+      std::printf("  %-7s %-10s ours %9.2f ms   raw %9.2f ms   ratio %.3f\n", backend, n.c_str(), o->second / 1000.0,
                   r->second / 1000.0, o->second / r->second);
     }
+  std::printf("\nMemory of the every-date listing (heap in use over the closed dataset)\n");
+  for (const auto& [backend, fp] : gFootprint)
+    std::printf("  %-7s first page: %7zu rows read %9.1f KiB   read to the end: %7zu rows %9.1f KiB   "
+                "(%.2f KiB per row read, %.2f)\n",
+                backend.c_str(), fp.firstRows, static_cast<double>(fp.firstBytes) / 1024.0, fp.allRows,
+                static_cast<double>(fp.allBytes) / 1024.0,
+                fp.allRows ? static_cast<double>(fp.allBytes) / 1024.0 / static_cast<double>(fp.allRows) : 0.0,
+                fp.firstRows ? static_cast<double>(fp.firstBytes) / 1024.0 / static_cast<double>(fp.firstRows) : 0.0);
   benchmark::Shutdown();
   return 0;
 }

@@ -117,6 +117,8 @@ struct CursorState {
   std::vector<Value> seam;      // the last rows read from the backend (up to kSeamRows), oldest first
   std::vector<int> key;         // columns that identify a row; empty: the whole row
   std::optional<int64_t> total;
+  std::string countSql;                 // translated
+  std::vector<std::string> countNames;
   // Backend handles.
   sqlite3_stmt* stmt = nullptr;
   std::string pgName;
@@ -256,7 +258,14 @@ class SqliteImpl final : public ConnectionImpl {
 
   void cursorStart(CursorState& c) override {
     if (!c.stmt) {
-      c.stmt = prepare(c.sql);
+      // A listing opened again takes its prepared statement from the cache while it reads.
+      auto it = stmts_.find(c.sql);
+      if (it != stmts_.end() && !sqlite3_stmt_busy(it->second)) {
+        c.stmt = it->second;
+        stmts_.erase(it);
+      } else {
+        c.stmt = prepare(c.sql);
+      }
     } else {
       sqlite3_reset(c.stmt);
     }
@@ -313,7 +322,12 @@ class SqliteImpl final : public ConnectionImpl {
   }
 
   void cursorForget(CursorState& c) override {
-    if (c.stmt) sqlite3_finalize(c.stmt);
+    if (c.stmt) {
+      sqlite3_reset(c.stmt);
+      sqlite3_clear_bindings(c.stmt);
+      if (db_ && stmts_.size() <= 500 && stmts_.emplace(c.sql, c.stmt).second) c.stmt = nullptr;
+      else sqlite3_finalize(c.stmt);
+    }
     c.stmt = nullptr;
     c.live = false;
   }
@@ -912,17 +926,68 @@ namespace {
 constexpr size_t kFirstBatch = 64;
 }  // namespace
 
-std::unique_ptr<Cursor> Connection::openCursor(std::string_view sql, const Binds& binds) {
+namespace {
+
+bool wordAt(const std::string& s, size_t i, std::string_view word) {
+  if (i + word.size() > s.size() || !iequals(std::string_view(s).substr(i, word.size()), word)) return false;
+  auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  return (i == 0 || !ident(s[i - 1])) && (i + word.size() == s.size() || !ident(s[i + word.size()]));
+}
+
+// A statement's final ORDER BY changes nothing of its count and may cost a sort: it is left out,
+// unless a LIMIT or OFFSET follows it or it holds a parameter.
+std::string withoutFinalOrder(const std::string& sql) {
+  size_t order = std::string::npos;
+  bool limited = false;
+  int depth = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char ch = sql[i];
+    if (ch == '\'' || ch == '"') {
+      const size_t close = sql.find(ch, i + 1);
+      if (close == std::string::npos) return sql;
+      i = close;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')') {
+      --depth;
+    } else if (depth == 0) {
+      if (wordAt(sql, i, "ORDER")) order = i, limited = false;
+      else if (order != std::string::npos && (wordAt(sql, i, "LIMIT") || wordAt(sql, i, "OFFSET") || wordAt(sql, i, "FETCH")))
+        limited = true;
+    }
+  }
+  if (order == std::string::npos || limited) return sql;
+  if (sql.find_first_of("?$", order) != std::string::npos) return sql;
+  return sql.substr(0, order);
+}
+
+}  // namespace
+
+std::unique_ptr<Cursor> Connection::openCursor(std::string_view sql, const Binds& binds, std::string_view countSql) {
   connect();
   auto st = std::make_unique<CursorState>();
   std::lock_guard lock(impl_->mu);
+  if (!countSql.empty()) {
+    const Translated& ct = impl_->translated(countSql, backend());
+    st->countSql = ct.sql;
+    st->countNames = ct.params;
+  }
   const Translated& t = impl_->translated(sql, backend());
   st->impl = impl_.get();
   st->sql = t.sql;
   st->names = t.params;
+  if (countSql.empty()) {
+    st->countSql = "SELECT COUNT(*) FROM (" + withoutFinalOrder(t.sql) + ") zorv_count";
+    st->countNames = t.params;
+  }
   for (const auto& name : t.params)
     if (const Value* v = findBind(binds, name)) st->binds.emplace_back(name, *v);
     else missingBind(name);
+  for (const auto& name : st->countNames)
+    if (!findBind(st->binds, name)) {
+      if (const Value* v = findBind(binds, name)) st->binds.emplace_back(name, *v);
+      else missingBind(name);
+    }
   impl_->cursors.push_back(st.get());
   st->owner = this;
   noteCursorUse(this);
@@ -1060,10 +1125,9 @@ int64_t Cursor::total() {
   if (c.done()) return static_cast<int64_t>(c.delivered);
   if (!c.total) {
     std::lock_guard lock(c.impl->mu);
-    const std::string sql = "SELECT COUNT(*) FROM (" + c.sql + ") zorv_count";
     RowSet rs;
     try {
-      rs = c.impl->run(sql, c.names, c.binds, nullptr);
+      rs = c.impl->run(c.countSql, c.countNames, c.binds, nullptr);
     } catch (...) {
       c.impl->releaseCursors();   // a failed statement may have spoilt the cursors' transaction
       throw;

@@ -93,7 +93,9 @@ class Connection {
   // re-established on the next call.
   RowSet select(std::string_view sql, const Binds& binds = {});
   // Runs a select whose rows are read as they are asked for (see Cursor). Columns are known at once.
-  std::unique_ptr<Cursor> openCursor(std::string_view sql, const Binds& binds = {});
+  // `countSql` (same parameters) counts its rows; empty: a COUNT over the select without its
+  // final ORDER BY.
+  std::unique_ptr<Cursor> openCursor(std::string_view sql, const Binds& binds = {}, std::string_view countSql = {});
   // Lets go of every open cursor (they carry on from where they were when next read).
   void releaseCursors();
   // Lets go of the cursors of every connection this thread read through since the last call. The

@@ -96,8 +96,8 @@ std::optional<RowSet> ProcedureCatalog::call(Connection& conn, std::string_view 
   }
   if (Param* rv = params.find("RETURN_VALUE")) rv->setValue(Value(ctx.returnValue()));
   if (auto& sel = ctx.rowsOf()) {
-    if (!cursor) return conn.select(sel->first, sel->second);
-    *cursor = conn.openCursor(sel->first, sel->second);
+    if (!cursor) return conn.select(sel->sql, sel->binds);
+    *cursor = conn.openCursor(sel->sql, sel->binds, sel->countSql);
     RowSet rs;
     rs.columns = (*cursor)->columns();
     return rs;

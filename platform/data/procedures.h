@@ -38,18 +38,26 @@ class ProcContext {
   void setOut(std::string_view name, Value v);       // output and input-output parameters
   void setRows(RowSet rows) { rows_ = std::move(rows); }
   // The rows are this select's: the caller reads them as it needs them (a long listing), after the
-  // body has returned.
-  void setRowsOf(std::string sql, Binds binds) { select_.emplace(std::move(sql), std::move(binds)); }
+  // body has returned. `countSql` (same parameters) counts them when the caller asks how many
+  // there are; without it the select itself is counted.
+  void setRowsOf(std::string sql, Binds binds, std::string countSql = {}) {
+    select_ = DeferredSelect{std::move(sql), std::move(binds), std::move(countSql)};
+  }
+  struct DeferredSelect {
+    std::string sql;
+    Binds binds;
+    std::string countSql;
+  };
   void setReturnValue(int v) { returnValue_ = v; }
 
   std::optional<RowSet>& rows() { return rows_; }
-  std::optional<std::pair<std::string, Binds>>& rowsOf() { return select_; }
+  std::optional<DeferredSelect>& rowsOf() { return select_; }
   int returnValue() const { return returnValue_; }
 
  private:
   Params& params_;
   std::optional<RowSet> rows_;
-  std::optional<std::pair<std::string, Binds>> select_;
+  std::optional<DeferredSelect> select_;
   int returnValue_ = 0;
 };
 

@@ -19,7 +19,7 @@ namespace data {
 // it never moves the rows already read.
 class RowStore {
  public:
-  static constexpr size_t kBlockRows = 1024;
+  static constexpr size_t kBlockRows = 256;
 
   size_t size() const { return ids_.size(); }
   size_t width() const { return width_; }
