@@ -14,12 +14,61 @@
 
 namespace data {
 
+// Blocks of results that were closed wait here for the next result read on the same thread, up to
+// kPoolBytes: a listing opened again reuses memory that is already mapped instead of allocating
+// and faulting in fresh pages for every row.
+class BlockPool {
+ public:
+  static constexpr size_t kPoolBytes = size_t{16} << 20;
+
+  static std::vector<Value> take(size_t capacity) {
+    auto& p = state();
+    for (size_t i = p.blocks.size(); i-- > 0;) {
+      const size_t cap = p.blocks[i].capacity();
+      if (cap >= capacity && cap <= 2 * capacity) {
+        std::vector<Value> b = std::move(p.blocks[i]);
+        p.blocks[i] = std::move(p.blocks.back());
+        p.blocks.pop_back();
+        p.bytes -= cap * sizeof(Value);
+        return b;
+      }
+    }
+    std::vector<Value> b;
+    b.reserve(capacity);
+    return b;
+  }
+
+  static void give(std::vector<Value>&& b) {
+    auto& p = state();
+    b.clear();
+    const size_t bytes = b.capacity() * sizeof(Value);
+    if (bytes == 0 || p.bytes + bytes > kPoolBytes) return;
+    p.bytes += bytes;
+    p.blocks.push_back(std::move(b));
+  }
+
+ private:
+  struct State {
+    std::vector<std::vector<Value>> blocks;
+    size_t bytes = 0;
+  };
+  static State& state() {
+    thread_local State s;
+    return s;
+  }
+};
+
 // Values sit in blocks of kBlockRows rows (row r, column c at block r / kBlockRows, offset
 // (r % kBlockRows) * width + c): a 100,000-row listing costs a handful of allocations, and growing
 // it never moves the rows already read.
 class RowStore {
  public:
   static constexpr size_t kBlockRows = 256;
+
+  RowStore() = default;
+  RowStore(const RowStore&) = default;
+  RowStore& operator=(const RowStore&) = delete;
+  ~RowStore() { release(); }
 
   size_t size() const { return ids_.size(); }
   size_t width() const { return width_; }
@@ -46,8 +95,8 @@ class RowStore {
   }
   // `cells` holds rows of `width` values one after the other; row i gets id firstId + i.
   void reset(size_t width, std::vector<Value> cells, Bookmark firstId) {
+    release();
     width_ = width;
-    blocks_.clear();
     ids_.clear();
     deleted_.clear();
     const size_t rows = width ? cells.size() / width : 0;
@@ -84,10 +133,15 @@ class RowStore {
   std::vector<Bookmark> ids_;
   std::vector<unsigned char> deleted_;
 
+  void release() {
+    for (auto& b : blocks_) BlockPool::give(std::move(b));
+    blocks_.clear();
+  }
+
   // The block new rows go into (a fresh one when the last is full).
   std::vector<Value>& tail() {
     if (blocks_.empty() || blocks_.back().size() >= kBlockRows * width_) {
-      blocks_.emplace_back().reserve(kBlockRows * std::max<size_t>(width_, 1));
+      blocks_.push_back(BlockPool::take(kBlockRows * std::max<size_t>(width_, 1)));
     } else if (blocks_.back().capacity() < kBlockRows * width_) {
       blocks_.back().reserve(kBlockRows * width_);
     }
