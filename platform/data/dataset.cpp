@@ -166,7 +166,7 @@ struct Dataset::Impl {
   explicit Impl(Dataset& d) : self(d), store(std::make_unique<RowStore>()) {}
 
   // Rows read per trip after the first batch: growing, so that a long walk makes few trips.
-  static constexpr size_t kFirstBatch = 256, kMaxBatch = 8192;
+  static constexpr size_t kFirstBatch = 256, kMaxBatch = 32768;
   // Bookmarks a partly read result keeps free for its rows still to come.
   static constexpr Bookmark kCursorRange = Bookmark{1} << 32;
 
