@@ -46,8 +46,8 @@ struct CursorState;
 // transaction is rolled back), so that writes commit at once and later reads see what is committed.
 // The next fetch runs the statement again, skips the rows already delivered, and checks that the
 // last delivered row is where it was; when rows were added or removed before it in between, it
-// continues after that row, so a walk neither repeats nor skips a row at the seam. Inside an open
-// transaction a cursor reads its whole result at once.
+// continues after that row, so a walk neither repeats nor skips a row at the seam. A cursor opened
+// inside a transaction reads in it (and sees its writes); once it ends, the rest is read as committed.
 class Cursor {
  public:
   ~Cursor();

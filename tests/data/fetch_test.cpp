@@ -222,6 +222,28 @@ TEST_F(FetchTest, WritesWhileAResultIsPartlyReadCommitAtOnceAndTheWalkGoesOn) {
   }
 }
 
+TEST_F(FetchTest, AResultOpenedInATransactionSeesItsWritesAndOutlivesIt) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    testsupport::TestDatabase fresh("data-fetch-1", createWalk);
+    data::Connection session(fresh.uri());
+    data::Query q(&session, "SELECT id, name FROM walk ORDER BY id DESC");
+    q.keyFields = "id";
+    {
+      data::Transaction tx(session);
+      session.execute("INSERT INTO walk (id, name, amount) VALUES (9001, 'new', 0)");
+      q.open();
+      EXPECT_EQ(q.field("id").asInteger(), 9001) << "the transaction's own row";
+      EXPECT_EQ(q.recordCount(), kRows + 1);
+      if (commit) tx.commit();
+    }
+    q.next();
+    std::vector<int64_t> expected = range(kRows, 1);
+    EXPECT_EQ(rest(q), expected) << "the walk goes on after the transaction";
+    EXPECT_EQ(session.select("SELECT COUNT(*) FROM walk").rows[0][0].asInt64(), kRows + (commit ? 1 : 0));
+  }
+}
+
 TEST_F(FetchTest, StatementsRunWhileAResultIsPartlyReadSeeWhatOthersCommitted) {
   data::Query q(&conn, "SELECT id FROM walk ORDER BY id");
   q.open();
