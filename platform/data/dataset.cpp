@@ -165,8 +165,10 @@ void Params::arrange(const std::vector<std::string>& names, bool dropOthers) {
 struct Dataset::Impl {
   explicit Impl(Dataset& d) : self(d), store(std::make_unique<RowStore>()) {}
 
-  // Rows read per trip after the first batch: growing, so that a long walk makes few trips.
-  static constexpr size_t kFirstBatch = 256, kMaxBatch = 32768;
+  // Rows read per trip after the first batch: growing, so that a long walk makes few round trips
+  // to a server. SQLite makes none: its batches stay small, so that a walk meets rows that were
+  // just read and are still in the processor's cache.
+  static constexpr size_t kFirstBatch = 256, kMaxBatch = 32768, kMaxLocalBatch = 1024;
   // Bookmarks a partly read result keeps free for its rows still to come.
   static constexpr Bookmark kCursorRange = Bookmark{1} << 32;
 
@@ -300,7 +302,8 @@ struct Dataset::Impl {
   bool fetchMore(size_t atLeast = 0) {
     if (!cursor) return false;
     const size_t want = std::max(batch, atLeast);
-    batch = std::min(batch * 4, kMaxBatch);
+    const bool local = self.conn_ && self.conn_->backend() == Backend::SQLite;
+    batch = std::min(batch * 4, local ? kMaxLocalBatch : kMaxBatch);
     const size_t first = store->size();
     const size_t got = store->append(*cursor, want, cursorBase + static_cast<Bookmark>(cursorRows));
     cursorRows += got;
