@@ -331,7 +331,15 @@ struct Dataset::Impl {
 
   int rowCount() {
     if (!cursor) return static_cast<int>(view.size());
-    const int64_t rest = cursor->total() - static_cast<int64_t>(cursor->delivered());
+    int64_t total = 0;
+    try {
+      total = cursor->total();
+    } catch (const DatabaseError&) {
+      // A statement the count cannot wrap is counted by reading it.
+      readAll();
+      return static_cast<int>(view.size());
+    }
+    const int64_t rest = total - static_cast<int64_t>(cursor->delivered());
     return static_cast<int>(view.size() + static_cast<size_t>(std::max<int64_t>(rest, 0)));
   }
 
