@@ -961,6 +961,25 @@ std::string withoutFinalOrder(const std::string& sql) {
   return sql.substr(0, order);
 }
 
+// Only a plain read may be run again to read on; anything that writes or locks rows may not.
+bool readsOnly(const std::string& sql) {
+  size_t i = sql.find_first_not_of(" \t\r\n(");
+  if (i == std::string::npos || !(wordAt(sql, i, "SELECT") || wordAt(sql, i, "WITH") || wordAt(sql, i, "VALUES")))
+    return false;
+  for (; i < sql.size(); ++i) {
+    const char ch = sql[i];
+    if (ch == '\'' || ch == '"') {
+      const size_t close = sql.find(ch, i + 1);
+      if (close == std::string::npos) return false;
+      i = close;
+      continue;
+    }
+    for (std::string_view w : {"INSERT", "UPDATE", "DELETE", "MERGE", "SHARE", "NEXTVAL", "SETVAL"})
+      if (wordAt(sql, i, w)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Cursor> Connection::openCursor(std::string_view sql, const Binds& binds, std::string_view countSql) {
@@ -988,17 +1007,31 @@ std::unique_ptr<Cursor> Connection::openCursor(std::string_view sql, const Binds
       if (const Value* v = findBind(binds, name)) st->binds.emplace_back(name, *v);
       else missingBind(name);
     }
-  impl_->cursors.push_back(st.get());
   st->owner = this;
+  CursorState& c = *st;
+  if (!readsOnly(t.sql)) {
+    // A statement that writes (or locks rows) runs once, whole: running it again to read on
+    // would repeat what it does.
+    impl_->releaseCursors();
+    RowSet rs = impl_->run(c.sql, c.names, c.binds, &c.pending);
+    c.columns = std::move(rs.columns);
+    c.columnsKnown = true;
+    c.sourceDone = true;
+  } else {
+    try {
+      impl_->cursorStart(c);
+      // The first rows are read at once: they settle the types of expression columns.
+      c.position += impl_->cursorRead(c, kFirstBatch, c.pending);
+    } catch (...) {
+      impl_->cursorForget(c);
+      throw;
+    }
+    c.columnsKnown = true;
+    c.remember(c.pending.data(), c.pendingRows());
+  }
+  impl_->cursors.push_back(st.get());
   noteCursorUse(this);
-  std::unique_ptr<Cursor> cursor(new Cursor(std::move(st)));
-  CursorState& c = *cursor->s_;
-  impl_->cursorStart(c);
-  // The first rows are read at once: they settle the types of expression columns.
-  c.position += impl_->cursorRead(c, kFirstBatch, c.pending);
-  c.columnsKnown = true;
-  c.remember(c.pending.data(), c.pendingRows());
-  return cursor;
+  return std::unique_ptr<Cursor>(new Cursor(std::move(st)));
 }
 
 // ---------------------------------------------------------------- Cursor

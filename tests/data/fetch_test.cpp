@@ -2,6 +2,7 @@
 // sorting, refresh and writes while a result is partly read, on the backend this run uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -113,6 +114,25 @@ TEST_F(FetchTest, ASmallResultIsReadWholeAndCountsWithoutAQueryOfItsOwn) {
   EXPECT_EQ(q.rowsFetched(), 10u);
   EXPECT_EQ(q.recordCount(), 10);
   EXPECT_EQ(all(q), range(1, 10));
+}
+
+TEST_F(FetchTest, AStatementThatFailsOrWritesIsNotReadOnDemand) {
+  data::Query bad(&conn, "SELECT id FROM no_such_table ORDER BY id");
+  EXPECT_THROW(bad.open(), data::DatabaseError);
+  EXPECT_FALSE(bad.active());
+  // The connection still works, also for a result read on demand.
+  data::Query q(&conn, "SELECT id FROM walk ORDER BY id");
+  q.open();
+  EXPECT_EQ(q.recordCount(), kRows);
+  // A statement that writes runs once, whole, however it is read afterwards.
+  data::Query w(&conn, "INSERT INTO other (id, note) SELECT id + 100, 'copy' FROM walk RETURNING id");
+  w.open();
+  conn.releaseCursors();
+  std::vector<int64_t> ids = all(w);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, range(101, kRows + 100));
+  EXPECT_EQ(conn.select("SELECT COUNT(*) FROM other WHERE note = 'copy'").rows[0][0].asInt64(), kRows);
+  EXPECT_EQ(rest(q), range(1, kRows));
 }
 
 // ---------------------------------------------------------------- rows not read yet
