@@ -8,29 +8,33 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/data/dataset.h"
 
 namespace data {
 
-// Blocks of results that were closed wait here for the next result read on the same thread, up to
-// kPoolBytes: a listing opened again reuses memory that is already mapped instead of allocating
+// Blocks of results that were closed wait here for the next result read, up to kPoolBytes for the
+// whole process: a listing opened again reuses memory that is already mapped instead of allocating
 // and faulting in fresh pages for every row.
 class BlockPool {
  public:
-  static constexpr size_t kPoolBytes = size_t{16} << 20;
+  static constexpr size_t kPoolBytes = size_t{32} << 20;
 
   static std::vector<Value> take(size_t capacity) {
-    auto& p = state();
-    for (size_t i = p.blocks.size(); i-- > 0;) {
-      const size_t cap = p.blocks[i].capacity();
-      if (cap >= capacity && cap <= 2 * capacity) {
-        std::vector<Value> b = std::move(p.blocks[i]);
-        p.blocks[i] = std::move(p.blocks.back());
-        p.blocks.pop_back();
-        p.bytes -= cap * sizeof(Value);
-        return b;
+    {
+      auto& p = state();
+      std::lock_guard lock(p.mu);
+      for (size_t i = p.blocks.size(); i-- > 0;) {
+        const size_t cap = p.blocks[i].capacity();
+        if (cap >= capacity && cap <= 2 * capacity) {
+          std::vector<Value> b = std::move(p.blocks[i]);
+          p.blocks[i] = std::move(p.blocks.back());
+          p.blocks.pop_back();
+          p.bytes -= cap * sizeof(Value);
+          return b;
+        }
       }
     }
     std::vector<Value> b;
@@ -42,6 +46,7 @@ class BlockPool {
     auto& p = state();
     b.clear();
     const size_t bytes = b.capacity() * sizeof(Value);
+    std::lock_guard lock(p.mu);
     if (bytes == 0 || p.bytes + bytes > kPoolBytes) return;
     p.bytes += bytes;
     p.blocks.push_back(std::move(b));
@@ -49,12 +54,13 @@ class BlockPool {
 
  private:
   struct State {
+    std::mutex mu;
     std::vector<std::vector<Value>> blocks;
     size_t bytes = 0;
   };
   static State& state() {
-    thread_local State s;
-    return s;
+    static State* s = new State;   // never destroyed: results may close during exit
+    return *s;
   }
 };
 
