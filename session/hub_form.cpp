@@ -4,6 +4,7 @@
 #include "customers/customer_form.h"
 #include "finance/accounting_main_form.h"
 #include "finance/wallet_form.h"
+#include "reports/dashboard_form.h"
 #include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
@@ -55,7 +56,7 @@ TBrindlework::TBrindlework(web::Session& s)
   Item1.onClick = ShowFormNotAvailable;
   Login1.onClick = [this] { Login1Click(); };
   ImportData.onClick = ShowFormNotAvailable;
-  CO2Dashboard1.onClick = ShowFormNotAvailable;
+  CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
   CustomReports1.onClick = ShowFormNotAvailable;
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
