@@ -20,7 +20,7 @@ long long wholeAmount(const data::Value& v) { return v.isNull() ? 0 : std::llrou
 }  // namespace
 
 TUniFDashboard::TUniFDashboard(web::Session& s)
-    : Form(s, "UniFDashboard"),
+    : Form(s, "TUniFDashboard"),
       UniSPReport(&UniMainModule().uniconn),
       UniSPPerformance(&UniMainModule().uniconn),
       UniSPHours(&UniMainModule().uniconn),

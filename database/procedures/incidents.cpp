@@ -169,12 +169,6 @@ void registerIncidentProcedures(data::ProcedureCatalog& cat) {
   add(cat, "UNIGUI_append_incident_comment", {intIn("issues_id"), intIn("company_id"), textIn("side", 1), memoIn("line")}, appendComment,
       true);
   add(cat, "UNIGUI_set_incident_flag", {intIn("issues_id"), intIn("company_id"), textIn("flag", 20), textIn("value", 1)}, setFlag, true);
-  add(cat, "UNIGUI_update_issue_status", {intIn("issues_id"), intIn("company_id"), textIn("status", 35)},
-      [](data::ProcContext& ctx) {
-        ctx.setReturnValue(static_cast<int>(
-            execute(ctx, "UPDATE issues SET status = :status WHERE issues_id = :issues_id AND company_id = :company_id")));
-      },
-      true);
 }
 
 }  // namespace db

@@ -18,6 +18,7 @@
 #include "session/main_module.h"
 #include "stock/process_stock_form.h"
 #include "tests/support/deployment_db.h"
+#include "tests/support/logged_in.h"
 #include "tests/support/server_databases.h"
 #include "tests/support/test_session.h"
 #include "tests/support/tree_chart_actions.h"
@@ -31,11 +32,7 @@ class DashboardForm : public ::testing::Test {
  protected:
   // Logged in as `email`, the dashboard opened from Maintain Stock's menu.
   std::unique_ptr<TestSession> opened(const std::string& email = demo::kAdminEmail) {
-    auto ts = std::make_unique<TestSession>(TestSession::with<TUniMainModule, TBrindlework>());
-    auto& login = ts->form<TUniFormLogin>();
-    ts->type(login.UniEUserName, email);
-    ts->type(login.UniEPassword, demo::kPassword);
-    ts->click(login.btnLogin);
+    auto ts = testsupport::loggedInSession(email);
     ts->click(ts->form<TUniFormProcessStock>().CO2Dashboard1);
     EXPECT_TRUE(ts->form<TUniFDashboard>().showing());
     EXPECT_TRUE(ts->form<TUniFDashboard>().modal());
