@@ -16,6 +16,17 @@ const char* const kCarbonProc = "Usp_Fetch_dashboard_all_multiple_CF;1";
 const char* const kLevelTitles[] = {"Continental Level", "Regional Level", "Distribution Hub Level", "Facility Level",
                                     "Job Number Level"};
 
+// Titles for the report's columns; others (the productivity's) are titled by the procedure.
+std::string columnTitle(const std::string& field) {
+  static const std::pair<const char*, const char*> titles[] = {
+      {"weight", "Weight"},         {"carbon_footprint", "Carbon Footprint"}, {"unit", "Unit"},
+      {"id", "ID"},                 {"category_name", "Category"},           {"subcategory_name", "Sub Category"},
+      {"template_name", "Template"}, {"items", "Items"}};
+  for (auto [f, t] : titles)
+    if (data::iequals(field, f)) return t;
+  return field;
+}
+
 long long wholeAmount(const data::Value& v) { return v.isNull() ? 0 : std::llround(v.asFloat()); }
 }  // namespace
 
@@ -37,7 +48,8 @@ TUniFDashboard::TUniFDashboard(web::Session& s)
   UniTreeView.setHeight(640);
   UniTreeView.onChange = [this](web::TreeNode& n) { UniTreeViewChange(n); };
   UniPanelMain.setLayout(web::Layout::Column);
-  UniPanelMain.setFlex(1);
+  UniPanelMain.setWidth(910);
+  UniPanelMain.setHeight(640);
   UniPanelTop.setLayout(web::Layout::Flow);
 
   for (auto* p : {&UniDTPFrom, &UniDTPTo}) p->dateFormat = "MM/dd/yyyy";
@@ -93,6 +105,8 @@ TUniFDashboard::TUniFDashboard(web::Session& s)
   UniDBLookupComboBox1.onCloseUp = [this] { UniDBLookupComboBox1CloseUp(); };
   UniBExcelExport.onClick = [this] { ExportActiveGrid(); };
   UniHGProductivity.setTitle("Performance by Role");
+  UniHGProductivity.setWidth(880);
+  UniHGridReport.setWidth(760);
   UniHGProductivity.setDataSource(&UniDSPerformance);
   UniHGProductivity.showSummary = true;
   UniHGProductivity.onSummary = [this](int col) -> std::string {
@@ -254,7 +268,7 @@ void TUniFDashboard::SizeColumns(web::DBGrid& grid, data::Dataset& ds, int first
   auto& cols = grid.columns();
   cols.clear();
   for (int i = 0; i < ds.fieldCount(); ++i) {
-    auto& c = grid.addColumn(ds.fieldAt(i).name());
+    auto& c = grid.addColumn(ds.fieldAt(i).name(), columnTitle(ds.fieldAt(i).name()));
     c.width = i < first ? narrow : wide;
     c.readOnly = true;
     c.link = data::iequals(c.fieldName, "bol") || i == 3;

@@ -90,7 +90,8 @@ void dashboard(data::ProcContext& ctx, bool carbon) {
   const std::string unitExpr = carbon ? "'CO2e'" : "COALESCE(i.uom, '')";
   std::string groupBy = idExpr + ", " + nameExpr;
   if (!carbon) groupBy += ", " + unitExpr;
-  std::string sql = "SELECT " + amount + (carbon ? " AS carbon_footprint, " : " AS weight, ") + unitExpr + " AS unit, " +
+  // Sums of fractional weights are rounded to hundredths, so no float noise reaches the grid.
+  std::string sql = "SELECT ROUND(CAST(" + amount + " AS NUMERIC), 2)" + (carbon ? " AS carbon_footprint, " : " AS weight, ") + unitExpr + " AS unit, " +
                     idExpr + " AS id, " + nameExpr + " AS " + (sub > 0 ? "template_name" : cat > 0 ? "subcategory_name" : "category_name") +
                     ", COUNT(*) AS items";
   if (detail) {

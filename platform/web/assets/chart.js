@@ -62,7 +62,11 @@
       if (!canvas) return;
       withLibrary(function () {
         var url = canvas.toDataURL('image/png');
-        window.zorv.ajaxRequest(id, 'image', { png: url.substring(url.indexOf(',') + 1) });
+        // A picture is larger than a form-encoded post may be: it goes as multipart, as uploads do.
+        var f = document.getElementById('zpage');
+        f.setAttribute('hx-encoding', 'multipart/form-data');
+        var done = function () { f.removeAttribute('hx-encoding'); };
+        window.zorv.ajaxRequest(id, 'image', { png: url.substring(url.indexOf(',') + 1) }).then(done, done);
       });
     }
   };
