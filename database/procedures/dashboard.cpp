@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "database/procedures/dashboard.h"
+
 #include "database/procedures/areas.h"
 #include "database/procedures/proc_util.h"
 
@@ -33,39 +35,43 @@ std::string newGuid() {
   return buf;
 }
 
-// Both report procedures: one statement of fixed fragments, every value bound. A filter text that
-// is not a number matches nothing rather than being ignored.
-void dashboard(data::ProcContext& ctx, bool carbon) {
+}  // namespace
+
+namespace dashboard {
+
+// One statement of fixed fragments, every value bound. A filter text that is not a number matches
+// nothing rather than being ignored.
+ReportSql reportSql(const ReportParams& p) {
   data::Binds b;
+  const bool carbon = p.carbon;
   std::string where = " WHERE i.company_id = :company AND i.deleted = 'N'";
   bool none = false;
-  auto company = wholeNumber(ctx.inText("company_id"));
+  auto company = wholeNumber(p.company);
   b.emplace_back("company", data::Value(static_cast<long long>(company.value_or(0))));
   none = none || !company;
-  auto from = isoDay(ctx.inText("fromdate")), to = isoDay(ctx.inText("todate"));
+  auto from = isoDay(p.from), to = isoDay(p.to);
   none = none || !from || !to;
   b.emplace_back("date_from", data::Value(from.value_or("0001-01-01")));
   b.emplace_back("date_after", data::Value(to ? dayAfter(*to) : "0001-01-01"));
   where += " AND i.stockadded_on >= :date_from AND i.stockadded_on < :date_after";
-  auto number = [&](const char* param, const char* bind, const char* condition) {
-    std::string text(data::trimmed(ctx.inText(param)));
+  auto number = [&](const std::string& param, const char* bind, const char* condition) {
+    std::string text(data::trimmed(param));
     if (text.empty()) return;
     auto v = wholeNumber(text);
     none = none || !v;
     b.emplace_back(bind, data::Value(static_cast<long long>(v.value_or(0))));
     where += condition;
   };
-  number("sclocation_id", "location", " AND i.sclocation_id = :location");
-  number("customer_id", "customer", " AND i.customer_id = :customer");
-  number("jobno", "job", " AND i.jobnumber = :job");
-  std::string group(data::trimmed(ctx.inText("custgroup")));
+  number(p.location, "location", " AND i.sclocation_id = :location");
+  number(p.customer, "customer", " AND i.customer_id = :customer");
+  number(p.jobno, "job", " AND i.jobnumber = :job");
+  std::string group(data::trimmed(p.group));
   if (!group.empty()) {
     // The group's customers of this company only: a same-named group of another tenant adds none.
     where += " AND i.customer_id IN (SELECT customer_id FROM customer_group_link WHERE company_id = :company AND custgroup_name = :grp)";
     b.emplace_back("grp", data::Value(group));
   }
-  int64_t cat = ctx.isNull("category_id") ? 0 : ctx.inInt("category_id");
-  int64_t sub = ctx.isNull("subcategory_id") ? 0 : ctx.inInt("subcategory_id");
+  const int64_t cat = p.category, sub = p.subcategory;
   std::string idExpr, nameExpr, join;
   if (sub > 0) {
     idExpr = "i.itemtemplate_id";
@@ -85,7 +91,7 @@ void dashboard(data::ProcContext& ctx, bool carbon) {
     join = " JOIN category c ON c.category_id = i.category_id AND c.company_id = i.company_id";
   }
   if (none) where += " AND 1 = 0";
-  const bool detail = ctx.inText("displaytype") == "D";
+  const bool detail = p.displayType == "D";
   const std::string amount = carbon ? "SUM(COALESCE(i.carbon_footprint, 0))" : "SUM(COALESCE(i.weight, 0))";
   const std::string unitExpr = carbon ? "'CO2e'" : "COALESCE(i.uom, '')";
   std::string groupBy = idExpr + ", " + nameExpr;
@@ -100,8 +106,31 @@ void dashboard(data::ProcContext& ctx, bool carbon) {
   }
   sql += " FROM item i" + join + where + " GROUP BY " + groupBy + " HAVING " + amount + " >= :minval ORDER BY " + nameExpr +
          (carbon ? "" : ", " + unitExpr) + (detail ? ", COALESCE(i.bol, '')" : "");
-  b.emplace_back("minval", data::Value(static_cast<long long>(ctx.isNull("minval") ? 0 : ctx.inInt("minval"))));
-  ctx.setRows(ctx.conn.select(sql, b));
+  b.emplace_back("minval", data::Value(static_cast<long long>(p.minval)));
+  return {sql, b};
+}
+
+}  // namespace dashboard
+
+namespace {
+
+// Both report procedures: the statement above for their parameters.
+void runReport(data::ProcContext& ctx, bool carbon) {
+  dashboard::ReportParams p;
+  p.jobno = ctx.inText("jobno");
+  p.location = ctx.inText("sclocation_id");
+  p.group = ctx.inText("custgroup");
+  p.customer = ctx.inText("customer_id");
+  p.from = ctx.inText("fromdate");
+  p.to = ctx.inText("todate");
+  p.company = ctx.inText("company_id");
+  p.displayType = ctx.inText("displaytype");
+  p.category = ctx.isNull("category_id") ? 0 : ctx.inInt("category_id");
+  p.subcategory = ctx.isNull("subcategory_id") ? 0 : ctx.inInt("subcategory_id");
+  p.minval = ctx.isNull("minval") ? 0 : ctx.inInt("minval");
+  p.carbon = carbon;
+  auto q = dashboard::reportSql(p);
+  ctx.setRows(ctx.conn.select(q.sql, q.binds));
 }
 
 const std::vector<ProcParamDecl>& dashboardParams() {
@@ -162,8 +191,8 @@ void productivity(data::ProcContext& ctx) {
 }  // namespace
 
 void registerDashboardProcedures(data::ProcedureCatalog& cat) {
-  add(cat, "Usp_Fetch_dashboard_all_multiple", dashboardParams(), [](data::ProcContext& ctx) { dashboard(ctx, false); });
-  add(cat, "Usp_Fetch_dashboard_all_multiple_CF", dashboardParams(), [](data::ProcContext& ctx) { dashboard(ctx, true); });
+  add(cat, "Usp_Fetch_dashboard_all_multiple", dashboardParams(), [](data::ProcContext& ctx) { runReport(ctx, false); });
+  add(cat, "Usp_Fetch_dashboard_all_multiple_CF", dashboardParams(), [](data::ProcContext& ctx) { runReport(ctx, true); });
   add(cat, "usp_fetch_employee_productivity",
       {intIn("company_id"), dateIn("fromdate"), dateIn("todate"), intIn("roles_id"), textIn("supresszero", 1)}, productivity);
   // The role's time cards of one day, per employee; the company keeps another tenant's role out.

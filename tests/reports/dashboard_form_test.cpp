@@ -256,6 +256,16 @@ TEST_F(DashboardForm, DrillDownAsksAndGoesCategorySubCategoryThenStops) {
   EXPECT_EQ(f.SubID, subId);
   EXPECT_EQ(f.catID, 0);
 
+  // Ids below 1 go to the procedure as 0.
+  ts->run([&] {
+    f.catID = -4;
+    f.SubID = -1;
+    f.BRefreshDataClick();
+  });
+  EXPECT_EQ(sp.paramByName("category_id").asInteger(), 0);
+  EXPECT_EQ(sp.paramByName("subcategory_id").asInteger(), 0);
+  f.SubID = subId;
+
   ts->choose(f.UniLevelCombo, "Template");   // other entries do nothing by themselves
   EXPECT_EQ(f.DisplayLevel, 3);
   ts->choose(f.UniLevelCombo, "Everything");
