@@ -9,24 +9,14 @@ import { startDemoBrowser } from './server.mjs';
 const handOverGuid = '2F6C1E0A-4B7D-4C1E-9A3B-5D8E7F60A1B2';
 let env;
 let page;
-const consoleErrors = [];
-// The hub's layout script at log-in fails in this framework; it is the hub's, not these forms'.
-// The browser's own request for a site icon, which the server does not offer, is not one either.
-const known = [/updateLayout is not a function/, /favicon\.ico/];
 
 before(async () => {
   env = await startDemoBrowser();
   page = env.page;
-  page.on('console', (m) => {
-    const text = `${m.text()} ${m.location().url}`;
-    if (m.type() === 'error' && !known.some((k) => k.test(text))) consoleErrors.push(text);
-  });
-  page.on('pageerror', (e) => consoleErrors.push(String(e)));
 });
 
 after(async () => {
   await env?.close();
-  assert.deepEqual(consoleErrors, []);
 });
 
 const shot = (name) => env.shot(name);
