@@ -2,7 +2,7 @@
 // (db::generateBenchData, with customer groups).
 //
 // "Refresh Data" as the user clicks it (filter values read from the tree, the report procedure,
-// the grid's page and the pie rendered) for each tree level ticked (none, a location, a group, a
+// the answer with the grid's page, the pie and the total rendered) for each tree level ticked (none, a location, a group, a
 // customer, a job), in carbon mode and after a drill into a category, against the same aggregate
 // statement run raw on the backend (sqlite3 prepare/step, libpq PQexecParams) reading every row.
 // Also the time to open the dashboard, which builds the organisation tree.
@@ -101,7 +101,8 @@ void refreshData(benchmark::State& state, const std::string& uri, Case c) {
   size_t bytes = 0;
   for (auto _ : state) {
     o.ts->click(f.BRefreshData);
-    bytes += testsupport::TestSession::html(f.UniHGridReport).size() + testsupport::TestSession::html(f.UniChart1).size();
+    // The answer the browser gets: the re-rendered grid page, pie and total.
+    bytes += o.ts->lastAnswerHtml().size();
   }
   state.counters["rows"] = f.UniSPReport.recordCount();
   state.counters["open_ms"] = o.openMs;
