@@ -17,6 +17,8 @@ void registerProcedures() {
     registerStockListingProcedures(cat);
     registerAccountingProcedures(cat);
     registerWalletProcedures(cat);
+    registerDashboardProcedures(cat);
+    registerIncidentProcedures(cat);
   });
 }
 

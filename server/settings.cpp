@@ -51,6 +51,7 @@ const std::vector<Option>& options() {
       {"--word-list", "ZORV_WORD_LIST", "key-word list of the token wallet (words3000.txt)", [](ServerSettings& s, const std::string& v) { s.wordList = v; }, nullptr},
       {"--key-files", "ZORV_KEY_FILES_DIR", "folder of the wallets' key files, not served (keyfiles)", [](ServerSettings& s, const std::string& v) { s.keyFilesFolder = v; }, nullptr},
       {"--token-site", "ZORV_TOKEN_SITE", "the token's public web site (https://www.cindermint.example)", [](ServerSettings& s, const std::string& v) { s.tokenSite = v; }, nullptr},
+      {"--incident-setup-code", "ZORV_INCIDENT_SETUP_CODE", "code that opens the incident portal's Setup page (none)", [](ServerSettings& s, const std::string& v) { s.incidentSetupCode = v; }, nullptr},
       {"--maps-key", "ZORV_MAPS_KEY", "map control API key", [](ServerSettings& s, const std::string& v) { s.mapsApiKey = v; }, nullptr},
       {"--google-token-url", "ZORV_GOOGLE_TOKEN_URL", "Google OAuth token endpoint", [](ServerSettings& s, const std::string& v) { s.googleTokenUrl = v; }, nullptr},
       {"--google-userinfo-url", "ZORV_GOOGLE_USERINFO_URL", "Google user-info endpoint", [](ServerSettings& s, const std::string& v) { s.googleUserInfoUrl = v; }, nullptr},

@@ -25,6 +25,9 @@ struct ServerSettings {
   std::string wordList = "words3000.txt";
   std::string keyFilesFolder = "keyfiles";
   std::string tokenSite = "https://www.cindermint.example";
+  // The code that opens the incident portal's Setup page to tenants other than the maker's own;
+  // empty: never opened by a code.
+  std::string incidentSetupCode;
   // Sign-in: Google's endpoints and client, the corporate identity provider, the callback host.
   std::string googleTokenUrl = "https://oauth2.googleapis.com/token";
   std::string googleUserInfoUrl = "https://www.googleapis.com/oauth2/v2/userinfo";

@@ -4,6 +4,8 @@
 #include "customers/customer_form.h"
 #include "finance/accounting_main_form.h"
 #include "finance/wallet_form.h"
+#include "incidents/incident_portal_form.h"
+#include "reports/dashboard_form.h"
 #include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
@@ -55,12 +57,13 @@ TBrindlework::TBrindlework(web::Session& s)
   Item1.onClick = ShowFormNotAvailable;
   Login1.onClick = [this] { Login1Click(); };
   ImportData.onClick = ShowFormNotAvailable;
-  CO2Dashboard1.onClick = ShowFormNotAvailable;
+  CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
+  IncidentReporting2.onClick = [] { MainFormActivity().show(); };
   CustomReports1.onClick = ShowFormNotAvailable;
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
   CindermintWallet1.onClick = [] { FormWallet().show(); };
-  for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1, &IncidentReporting2,
+  for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1,
                      &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA, &Routes1})
     item->onClick = ShowFormNotAvailable;
 
@@ -100,8 +103,10 @@ void TBrindlework::routeStartUp() {
     UniFormCustomer().show();
   } else if (form == "FormWallet") {
     FormWallet().show();
+  } else if (form == "MainActivity") {
+    MainFormActivity().show();
   } else if (form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
-             form == "UniFormBlanksweep" || form == "MainActivity") {
+             form == "UniFormBlanksweep") {
     ShowFormNotAvailable();
   }
 }

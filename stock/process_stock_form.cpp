@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "customers/customer_form.h"
+#include "reports/dashboard_form.h"
 #include "session/char_count.h"
 #include "session/dates.h"
 #include "session/hub_form.h"
@@ -64,7 +65,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   ImportData.setVisible(false);
   ImportData.onClick = ShowFormNotAvailable;
   ShowVault1.onClick = ShowFormNotAvailable;
-  CO2Dashboard1.onClick = ShowFormNotAvailable;
+  CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
   RunChecklist1.onClick = ShowFormNotAvailable;
 
   // ---- filter panel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/demo/bulk.h"
+#include "database/demo/demo_dashboard.h"
 #include "database/demo/demo_intake.h"
 #include "database/demo/demo_accounting.h"
 #include "database/demo/demo_customers.h"
@@ -281,6 +282,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoIntake(conn);
   loadDemoAccounting(conn);
   loadDemoWallets(conn);
+  loadDemoDashboard(conn);
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
   loadDemoSales(conn);

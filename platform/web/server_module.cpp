@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/web/application.h"
+#include "platform/web/chart.h"
 #include "platform/web/links.h"
 
 namespace web {
@@ -44,8 +45,8 @@ std::string fullPage(const std::string& title, const std::string& body, const st
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
          "<title>" + escapeHtml(title) + "</title>"
          "<link rel=\"icon\" href=\"/zorv/favicon.svg\"><link rel=\"stylesheet\" href=\"/zorv/zorv.css\">"
-         "<script src=\"/zorv/htmx.min.js\"></script><script src=\"/zorv/zorv.js\"></script>"
-         "</head><body" + bodyAttrs + ">" + body + "</body></html>";
+         "<script src=\"/zorv/htmx.min.js\"></script><script src=\"/zorv/zorv.js\"></script>" +
+         std::string(chartScriptTag()) + "</head><body" + bodyAttrs + ">" + body + "</body></html>";
 }
 
 void answerEnded(const http::Request& req, http::Response& res) {
@@ -199,6 +200,7 @@ void ServerModule::installRoutes() {
   s.route("GET", "/zorv/zorv.css", asset(&style_, "text/css; charset=utf-8"));
   s.route("GET", "/zorv/favicon.svg", asset(&icon_, "image/svg+xml"));
   s.route("GET", "/favicon.ico", asset(&icon_, "image/svg+xml"));
+  installChartRoutes(s, webRoot);
 
   s.route("GET", "/", [this](const http::Request& req, http::Response& res) {
     auto cookies = req.cookies();

@@ -151,7 +151,7 @@ TEST_F(SessionTest, StartUpRoutesByTheFormParameter) {
       {"UniFormSettings", "", true, false},
       {"UniFormBlanksweep", "", true, false},
       {"UniFormAddStock", "TUniFormAddStock", false, false},
-      {"MainActivity", "", true, false},
+      {"MainActivity", "TMainFormActivity", false, false},
       {"FormWallet", "TFormWallet", false, false},
       {"uniformprocessstock", "", false, false},   // exact and case-sensitive
       {"Nonsense", "", false, false},
