@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "customers/add_customer_form.h"
 #include "platform/web/links.h"
 #include "session/char_count.h"
 #include "session/hub_form.h"
@@ -319,16 +320,21 @@ void TUniFormCustomer::AddCustomerClick() {
   TUniMainModule& mm = UniMainModule();
   mm.UpdateCustEdit(false);
   mm.UpdateCustAdd(true);
-  ShowFormNotAvailable();
+  UniFAddCust().showModal();
 }
 
 void TUniFormCustomer::EditCustomerClick() {
   TUniMainModule& mm = UniMainModule();
-  if (mm.UniTableCustomer.active() && !mm.UniTableCustomer.isEmpty())
-    CustomerID = mm.UniTableCustomer.field("CUSTOMER_ID").asInteger();
+  if (!mm.UniTableCustomer.active() || mm.UniTableCustomer.isEmpty()) {
+    showMessage("There is no customer to edit.");
+    return;
+  }
+  CustomerID = mm.UniTableCustomer.field("CUSTOMER_ID").asInteger();
   mm.UpdateCustEdit(true);
   mm.UpdateCustAdd(false);
-  ShowFormNotAvailable();
+  TUniFAddCust& editor = UniFAddCust();
+  editor.LoadCustomer(mm.UniTableCustomer);
+  editor.showModal();
 }
 
 void TUniFormCustomer::MapCustomersClick() {
