@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "customers/add_customer_form.h"
+#include "customers/event_add_form.h"
 #include "platform/web/links.h"
 #include "session/char_count.h"
 #include "session/hub_form.h"
@@ -60,8 +61,19 @@ TUniFormCustomer::TUniFormCustomer(web::Session& s)
   UniDBGridCustomer.onMouseDown = customerMenu;
   UniPDetail.onMouseDown = customerMenu;
   UniDBGridEvents.onMouseDown = [this](web::MouseButton b, web::ShiftState, int x, int y) {
+    data::StoredProc& events = UniMainModule().UniSPEventList;
+    if (events.active() && !events.isEmpty()) JobNumber = events.field("vehicleschedule_id").asInteger();
     if (b == web::MouseButton::Right) UniPopupMenuEvents.popup(x, y);
   };
+  UniDBGridEvents.onCellClick = [this](int col) { UniDBGridEventsCellClick(col); };
+  UniDBGridEvents.onTitleClick = [this](int col, const std::string& f) { UniDBGridEventsTitleClick(col, f); };
+  UniDBGridEvents.onButtonClick = [this](int) {
+    session().openWindow(web::centralUrl(
+        "pickupform.asp",
+        {{"vsid", UniMainModule().UniSPEventList.field("vehicleschedule_id").asString()}, {"r", "p"}}));
+  };
+  CopyAddEvent1.onClick = [this] { CopyAddEventClick(); };
+  EditEvent1.onClick = [this] { EditEventClick(); };
 
   UniPCCustDetail.onChange = [this] { UniPCCustDetailChange(); };
   UniPCCustomer.onChange = [this] { UniPCCustomerChange(); };
@@ -784,4 +796,85 @@ void TUniFormCustomer::TakeIntoStock() {
   sp.execProc();
   showMessage("Added successfully with new item barcode " + sp.paramByName("item_barcode").asString());
   reopen(devices);
+}
+
+// ---------------------------------------------------------------- events
+
+void TUniFormCustomer::UniDBGridEventsCellClick(int col) {
+  data::StoredProc& events = UniMainModule().UniSPEventList;
+  if (!events.active() || events.isEmpty()) return;
+  // A click is a mouse-down on the row too.
+  JobNumber = SelectedJob = events.field("vehicleschedule_id").asInteger();
+  UniEJobNo.setText(std::to_string(SelectedJob));
+  if (col == 14) {
+    // Only a web address is opened; the column may hold plain text.
+    const std::string address = events.field("vehicleschedule_closedby").asString();
+    if (address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0) session().openWindow(address);
+  }
+}
+
+void TUniFormCustomer::UniDBGridEventsTitleClick(int col, const std::string& fieldName) {
+  if (col < 0 || col > 14) return;
+  Sortedby = fieldName;
+  AscDesc = AscDesc != "D" ? "D" : "A";
+  data::StoredProc& events = UniMainModule().UniSPEventList;
+  events.paramByName("Orderby").setAsString(Sortedby);
+  events.paramByName("AscDesc").setAsString(AscDesc);
+  reopen(events);
+}
+
+namespace {
+
+// The event's sort levels and special instructions, which Add Event shows.
+void prepareEventLists(TUniMainModule& mm, int job, int location) {
+  mm.UniSPSortLevel.paramByName("jobno").setAsInteger(job);
+  mm.UniSPSortLevel.paramByName("sclocation_id").setAsInteger(location);
+  mm.UniSPSortLevel.close();
+  mm.UniSPSortLevel.execProc();
+  mm.UniSPSpecial.paramByName("vehicleschedule_id").setAsInteger(job);
+  reopen(mm.UniSPSpecial);
+}
+
+void editCurrentEvent(TUniMainModule& mm) {
+  // Read afresh for the events list's current row: a newly copied event was not there before.
+  reopen(mm.UniTableNewJob);
+  if (mm.UniTableNewJob.isEmpty()) return;
+  mm.UniTableNewJob.edit();
+  UniEventAdd().showModal();
+}
+
+}  // namespace
+
+void TUniFormCustomer::CopyAddEventClick() {
+  TUniMainModule& mm = UniMainModule();
+  const TFUserRecord& rec = mm.UserRecord;
+  // With an event under the mouse it is copied; with none a new event starts for the customer.
+  data::StoredProc& clone = mm.UniSPCloneEvent;
+  clearParams(clone);
+  clone.paramByName("Respperson_id").setAsInteger(rec.RespID);
+  clone.paramByName("vehicleschedule_id").setAsInteger(JobNumber);
+  clone.paramByName("Customer_id")
+      .setAsInteger(JobNumber != 0 || mm.UniTableCustomer.isEmpty() ? 0
+                                                                    : mm.UniTableCustomer.field("CUSTOMER_ID").asInteger());
+  clone.execProc();
+  const int newJob = clone.paramByName("NewEvent_id").asInteger();
+  mm.UniTablePickupType.open();
+  mm.UniQueryCarrier.open();
+  mm.UniTableNewJob.open();
+  prepareEventLists(mm, newJob, rec.SClocation);
+  mm.UniSPEventList.execProc();
+  if (!mm.UniSPEventList.locate("VehicleSchedule_id", data::Value(newJob))) return;
+  JobNumber = newJob;
+  editCurrentEvent(mm);
+}
+
+void TUniFormCustomer::EditEventClick() {
+  TUniMainModule& mm = UniMainModule();
+  if (JobNumber == 0 || !mm.UniSPEventList.active() ||
+      !mm.UniSPEventList.locate("VehicleSchedule_id", data::Value(JobNumber))) {
+    showMessage("Please choose the event to edit.");
+    return;
+  }
+  prepareEventLists(mm, JobNumber, 0);
+  editCurrentEvent(mm);
 }

@@ -52,6 +52,8 @@ class TUniFormCustomer : public web::Form {
   web::MenuItem& PMMyCalls = make<web::MenuItem>(UniPMCustomer, "PMMyCalls", "My Calls");
   web::MenuItem& PMBroadcastEmail = make<web::MenuItem>(UniPMCustomer, "PMBroadcastEmail", "Broadcast Email");
   web::PopupMenu& UniPopupMenuEvents = make<web::PopupMenu>("UniPopupMenuEvents");
+  web::MenuItem& CopyAddEvent1 = make<web::MenuItem>(UniPopupMenuEvents, "CopyAddEvent1", "Copy/Add Event");
+  web::MenuItem& EditEvent1 = make<web::MenuItem>(UniPopupMenuEvents, "EditEvent1", "Edit Event");
   web::MenuItem& DeleteEvent1 = make<web::MenuItem>(UniPopupMenuEvents, "DeleteEvent1", "Delete Event");
 
   // ---- top panel
@@ -225,6 +227,11 @@ class TUniFormCustomer : public web::Form {
   void UniBAddMultipleClick();
   void UniDBGridDevicesTitleClick(int col, const std::string& fieldName);
   void TakeIntoStock();
+  // Events
+  void UniDBGridEventsCellClick(int col);
+  void UniDBGridEventsTitleClick(int col, const std::string& fieldName);
+  void CopyAddEventClick();
+  void EditEventClick();
 
  private:
   void buildLayout();

@@ -296,12 +296,12 @@ void fetchEvents(data::ProcContext& ctx) {
       {"vehicleschedule_closedby", "vehicleschedule_closedby"},
       {"vehicleschedule_notes", "vehicleschedule_notes"}};
   ctx.setRows(select(ctx,
-      "SELECT vs.vehicleschedule_id, cu.customer_name AS \"Customer_Name\", vs.scheduled_date AS \"vehicleschedule_Date\", "
-      "v.vehicle_name, l.sclocation_name, pt.events_pickup_type AS \"VEHICLESCHEDULE_PICKUPDELIVERY\", "
+      "SELECT vs.vehicleschedule_id, cu.customer_name AS \"Customer_Name\", vs.vehicleschedule_date AS \"vehicleschedule_Date\", "
+      "v.vehicle_name, l.sclocation_name, vs.vehicleschedule_pickupdelivery AS \"VEHICLESCHEDULE_PICKUPDELIVERY\", "
       "(SELECT MIN(ro.route_name) FROM route_customer rc JOIN routes ro ON ro.route_id = rc.route_id "
       " AND ro.company_id = rc.company_id WHERE rc.customer_id = vs.customer_id AND rc.company_id = vs.company_id) "
       " AS route_name, "
-      "vs.sorttype, vs.scheduled_time AS pickup_time, vs.vehicleschedule_resources, cr.customer_name AS \"Carrier\", "
+      "vs.sorttype, vs.pickup_time, vs.vehicleschedule_resources, cr.customer_name AS \"Carrier\", "
       "r.respperson_name AS vehicleschedule_createdby, vs.privatenotes, vs.data_cert_needed, "
       "CASE WHEN vs.status = 'C' THEN 'Closed' ELSE 'Open' END AS vehicleschedule_closedby, "
       "'View' AS \"Pickup Form\", vs.vehicleschedule_notes, vs.customer_id "
@@ -309,9 +309,8 @@ void fetchEvents(data::ProcContext& ctx) {
       "JOIN customer cu ON cu.customer_id = vs.customer_id AND cu.company_id = vs.company_id "
       "LEFT JOIN vehicle v ON v.vehicle_id = vs.vehicle_id AND v.company_id = vs.company_id "
       "LEFT JOIN sclocation l ON l.sclocation_id = vs.sclocation_id AND l.company_id = vs.company_id "
-      "LEFT JOIN events_pickup_type pt ON pt.events_pickup_type_id = vs.events_pickup_type_id "
       "LEFT JOIN customer cr ON cr.customer_id = vs.carrier_id AND cr.company_id = vs.company_id "
-      "LEFT JOIN respperson r ON r.respperson_id = vs.respperson_id AND r.company_id = vs.company_id "
+      "LEFT JOIN respperson r ON r.respperson_id = vs.vehicleschedule_createdby AND r.company_id = vs.company_id "
       "WHERE vs.company_id = :company_id AND vs.customer_id = :customer_id" +
       orderByClause(order, ctx.inText("Orderby"), ctx.inText("AscDesc"))));
 }
@@ -329,12 +328,14 @@ void cloneEvent(data::ProcContext& ctx) {
     data::Binds binds = common;
     binds.emplace_back("source", source);
     newId = ctx.conn.insert(
-        "INSERT INTO vehicleschedule (company_id, customer_id, events_pickup_type_id, vehicle_id, "
-        "carrier_id, sclocation_id, respperson_id, scheduled_date, scheduled_time, vehicleschedule_notes, sorttype, "
-        "vehicleschedule_resources, privatenotes, data_cert_needed, status, received) "
-        "SELECT company_id, customer_id, events_pickup_type_id, vehicle_id, carrier_id, sclocation_id, :resp, "
-        "scheduled_date, scheduled_time, vehicleschedule_notes, sorttype, vehicleschedule_resources, privatenotes, "
-        "data_cert_needed, 'O', 'N' FROM vehicleschedule WHERE vehicleschedule_id = :source AND company_id = :company",
+        "INSERT INTO vehicleschedule (company_id, customer_id, vehicleschedule_pickupdelivery, vehicle_id, "
+        "carrier_id, sclocation_id, vehicleschedule_createdby, vehicleschedule_date, pickup_time, "
+        "vehicleschedule_tripnumber, customer_order_no, vehicleschedule_notes, sorttype, vehicleschedule_resources, "
+        "privatenotes, data_cert_needed, status, received) "
+        "SELECT company_id, customer_id, vehicleschedule_pickupdelivery, vehicle_id, carrier_id, sclocation_id, :resp, "
+        "vehicleschedule_date, pickup_time, vehicleschedule_tripnumber, customer_order_no, vehicleschedule_notes, "
+        "sorttype, vehicleschedule_resources, privatenotes, data_cert_needed, 'O', 'N' FROM vehicleschedule "
+        "WHERE vehicleschedule_id = :source AND company_id = :company",
         binds, "vehicleschedule_id");
     ctx.conn.execute(
         "INSERT INTO vehicleschedule_specialinstructions (company_id, vehicleschedule_id, event_specialinstructions_id) "
@@ -348,8 +349,8 @@ void cloneEvent(data::ProcContext& ctx) {
     binds.emplace_back("location", ctx.conn.select("SELECT location FROM respperson WHERE respperson_id = :resp",
                                                    {{"resp", resp}}).rows.at(0).at(0));
     newId = ctx.conn.insert(
-        "INSERT INTO vehicleschedule (company_id, customer_id, sclocation_id, respperson_id, "
-        "scheduled_date, status, received) VALUES (:company, :customer, :location, :resp, CURRENT_DATE, 'O', 'N')",
+        "INSERT INTO vehicleschedule (company_id, customer_id, sclocation_id, vehicleschedule_createdby, "
+        "vehicleschedule_date, status, received) VALUES (:company, :customer, :location, :resp, CURRENT_DATE, 'O', 'N')",
         binds, "vehicleschedule_id");
   }
   ctx.setOut("newevent_id", Value(static_cast<long long>(newId)));
