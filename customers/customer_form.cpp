@@ -1,11 +1,17 @@
 #include "customers/customer_form.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 #include "customers/add_customer_form.h"
 #include "customers/event_add_form.h"
 #include "platform/web/links.h"
+#include "platform/web/server_module.h"
+#include "server/http_client.h"
+#include "server/settings.h"
 #include "session/char_count.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
@@ -73,6 +79,15 @@ TUniFormCustomer::TUniFormCustomer(web::Session& s)
         {{"vsid", UniMainModule().UniSPEventList.field("vehicleschedule_id").asString()}, {"r", "p"}}));
   };
   CopyAddEvent1.onClick = [this] { CopyAddEventClick(); };
+  UniPCEvents.onChange = [this] { UniPCEventsChange(); };
+  UniBDownload.onClick = [this] { UniBDownloadClick(); };
+  UniECurrentPath.setFieldLabel("Selected Path");
+  UniECurrentPath.setReadOnly(true);
+  UniPKinds.setLayout(web::Layout::Row);
+  UniPFileButtons.setLayout(web::Layout::Row);
+  for (web::CheckBox* kind : {&UniCBXlsx, &UniCBTxt, &UniCBJpg, &UniCBDocx, &UniCBPdf})
+    kind->onChange = [this] { ListJobFiles(); };
+  UniUploadFiles.onSaved = [this](const std::filesystem::path&) { ListJobFiles(); };
   EditEvent1.onClick = [this] { EditEventClick(); };
 
   UniPCCustDetail.onChange = [this] { UniPCCustDetailChange(); };
@@ -877,4 +892,85 @@ void TUniFormCustomer::EditEventClick() {
   }
   prepareEventLists(mm, JobNumber, 0);
   editCurrentEvent(mm);
+}
+
+// ---------------------------------------------------------------- job files
+
+namespace {
+
+std::filesystem::path filesFolder() {
+  try {
+    return web::serverModule().filesFolderPath;
+  } catch (const std::exception&) {
+    return serverSettings().filesFolder;
+  }
+}
+
+std::string lowered(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+void TUniFormCustomer::UniPCEventsChange() {
+  if (UniPCEvents.activePage() != &UniTSUploaded) return;
+  // The folder is that of the event last clicked in the list.
+  if (UniEJobNo.text() == "0" || SelectedJob == 0) {
+    showMessage("You have to select a Job before transferring files");
+    UniPCEvents.setActivePage(UniTSEventList);
+    return;
+  }
+  UniListBoxFiles.setItems({});
+  JobNumPath.clear();
+  UniUploadFiles.targetFolder.clear();
+  std::error_code ec;
+  const std::filesystem::path events = filesFolder() / "Events";
+  std::filesystem::create_directories(events, ec);
+  if (!std::filesystem::is_directory(events, ec)) return;
+  UniECurrentPath.setText("Events/");
+  const std::filesystem::path job = events / std::to_string(SelectedJob);
+  std::filesystem::create_directories(job, ec);
+  if (!std::filesystem::is_directory(job, ec)) {
+    showMessage("Unable to create Event Directory");
+    return;
+  }
+  UniECurrentPath.setText("Events/" + std::to_string(SelectedJob) + "/");
+  JobNumPath = job.string();
+  UniUploadFiles.targetFolder = job;
+  ListJobFiles();
+}
+
+// The names in the job folder of each ticked kind, kind by kind; extensions in any case.
+void TUniFormCustomer::ListJobFiles() {
+  std::vector<std::string> names;
+  if (!JobNumPath.empty()) {
+    std::vector<std::string> all;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(JobNumPath, ec)) all.push_back(entry.path().filename().string());
+    std::sort(all.begin(), all.end());
+    const std::pair<const web::CheckBox*, const char*> kinds[] = {
+        {&UniCBXlsx, ".xlsx"}, {&UniCBTxt, ".txt"}, {&UniCBJpg, ".jpg"}, {&UniCBDocx, ".docx"}, {&UniCBPdf, ".pdf"}};
+    for (const auto& [box, extension] : kinds) {
+      if (!box->checked()) continue;
+      for (const std::string& n : all)
+        if (lowered(std::filesystem::path(n).extension().string()) == extension) names.push_back(n);
+    }
+  }
+  UniListBoxFiles.setItems(std::move(names));
+}
+
+void TUniFormCustomer::UniBDownloadClick() { SendJobNoToEndpoint(UniEJobNo.text()); }
+
+void TUniFormCustomer::SendJobNoToEndpoint(const std::string& jobNumber) {
+  const std::optional<long long> job = wholeNumber(std::string(data::trimmed(jobNumber)));
+  if (!job || *job < 1) {
+    showMessage("The job number must be a whole number, not \"" + jobNumber + "\".");
+    return;
+  }
+  try {
+    net::postJson(serverSettings().jobNumberUrl(), nlohmann::json{{"jobno", *job}});
+  } catch (const std::exception& e) {
+    showMessage(std::string("Error sending request: ") + e.what());
+  }
 }

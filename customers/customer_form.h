@@ -184,9 +184,21 @@ class TUniFormCustomer : public web::Form {
 
   // "Events/Jobs"
   web::PageControl& UniPCEvents = make<web::PageControl>(UniTSEvents, "UniPCEvents");
-  web::TabSheet& UniTSEventList = make<web::TabSheet>(UniPCEvents, "UniTSEventList", "Events");
+  web::TabSheet& UniTSEventList = make<web::TabSheet>(UniPCEvents, "UniTSEventList", "Event List");
   web::TabSheet& UniTSUploaded = make<web::TabSheet>(UniPCEvents, "UniTSUploaded", "Uploaded Files");
   web::DBGrid& UniDBGridEvents = make<web::DBGrid>(UniTSEventList, "UniDBGridEvents");
+  // "Uploaded Files": the selected job's folder. The path shown is relative to the files folder.
+  web::Edit& UniECurrentPath = make<web::Edit>(UniTSUploaded, "UniECurrentPath");
+  web::Panel& UniPKinds = make<web::Panel>(UniTSUploaded, "UniPKinds");
+  web::CheckBox& UniCBXlsx = make<web::CheckBox>(UniPKinds, "UniCBXlsx", "XSLX Files");
+  web::CheckBox& UniCBTxt = make<web::CheckBox>(UniPKinds, "UniCBTxt", "Text Files", true);
+  web::CheckBox& UniCBJpg = make<web::CheckBox>(UniPKinds, "UniCBJpg", "JPG Images");
+  web::CheckBox& UniCBDocx = make<web::CheckBox>(UniPKinds, "UniCBDocx", "Word Docs");
+  web::CheckBox& UniCBPdf = make<web::CheckBox>(UniPKinds, "UniCBPdf", "PDF Files");
+  web::ListBox& UniListBoxFiles = make<web::ListBox>(UniTSUploaded, "UniListBoxFiles");
+  web::Panel& UniPFileButtons = make<web::Panel>(UniTSUploaded, "UniPFileButtons");
+  web::Upload& UniUploadFiles = make<web::Upload>(UniPFileButtons, "UniUploadFiles", "Upload Files");
+  web::Button& UniBDownload = make<web::Button>(UniPFileButtons, "UniBDownload", "Download Files");
 
   // ---- handlers
   void UniFormCreate();
@@ -232,6 +244,12 @@ class TUniFormCustomer : public web::Form {
   void UniDBGridEventsTitleClick(int col, const std::string& fieldName);
   void CopyAddEventClick();
   void EditEventClick();
+  // Job files
+  void UniPCEventsChange();
+  void ListJobFiles();
+  void UniBDownloadClick();
+  // Posts the job number to the companion's job service; a failure is shown as a message.
+  void SendJobNoToEndpoint(const std::string& jobNumber);
 
  private:
   void buildLayout();

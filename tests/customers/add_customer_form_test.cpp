@@ -13,6 +13,7 @@
 #include "session/main_module.h"
 #include "tests/support/deployment_db.h"
 #include "tests/support/server_databases.h"
+#include "tests/customers/open_customers.h"
 #include "tests/support/test_session.h"
 
 namespace {
@@ -25,21 +26,11 @@ constexpr int kOtherTenant = 9;   // company 2's customer
 
 class AddCustomerTest : public ::testing::Test {
  protected:
-  std::unique_ptr<TestSession> openCustomers() {
-    auto ts = std::make_unique<TestSession>(TestSession::with<TUniMainModule, TBrindlework>(
-        {{"guid", demo::kHandOverGuid}, {"form", "Other"}}));
-    ts->click(ts->form<TBrindlework>().Customer1);
-    return ts;
-  }
+  std::unique_ptr<TestSession> openCustomers() { return testsupport::openCustomerMaintenance(); }
   static TUniFormCustomer& customers(TestSession& ts) { return ts.form<TUniFormCustomer>(); }
   static TUniFAddCust& editor(TestSession& ts) { return ts.form<TUniFAddCust>(); }
   static TUniMainModule& mm(TestSession& ts) { return ts.mainModule<TUniMainModule>(); }
 
-  static void goTo(TestSession& ts, const std::string& companyPrefix) {
-    auto& f = customers(ts);
-    ts.enter(f.UniECompName);
-    ts.type(f.UniECompName, companyPrefix);
-  }
 
   data::RowSet customerRow(long long id) {
     data::Connection c(db_.uri());
@@ -157,8 +148,7 @@ TEST_F(AddCustomerTest, EditingShowsTheStoredCustomerAndKeepsWhatTheFormDoesNotS
       c.select("SELECT note FROM notes WHERE customer_id = :id ORDER BY notes_id", {{"id", kGranite}})
           .rows.at(0).at(0).asString();
 
-  auto ts = openCustomers();
-  goTo(*ts, "Granite");
+  auto ts = testsupport::openCustomerMaintenance("Granite");
   ts->click(customers(*ts).PMEditCustomer);
   auto& e = editor(*ts);
   EXPECT_EQ(e.UniECustID.text(), std::to_string(kGranite));

@@ -13,6 +13,7 @@
 #include "session/main_module.h"
 #include "tests/support/deployment_db.h"
 #include "tests/support/server_databases.h"
+#include "tests/customers/open_customers.h"
 #include "tests/support/test_session.h"
 
 namespace {
@@ -25,13 +26,8 @@ constexpr int kAcme = 1;   // jobs 1001-1003; job 1001 has special instructions 
 class CustomerEventsTest : public ::testing::Test {
  protected:
   std::unique_ptr<TestSession> openEvents() {
-    auto ts = std::make_unique<TestSession>(TestSession::with<TUniMainModule, TBrindlework>(
-        {{"guid", demo::kHandOverGuid}, {"form", "Other"}}));
-    ts->click(ts->form<TBrindlework>().Customer1);
-    auto& f = form(*ts);
-    ts->enter(f.UniECompName);
-    ts->type(f.UniECompName, "Acme");
-    ts->selectTab(f.UniTSEvents);
+    auto ts = testsupport::openCustomerMaintenance("Acme");
+    ts->selectTab(form(*ts).UniTSEvents);
     return ts;
   }
   static TUniFormCustomer& form(TestSession& ts) { return ts.form<TUniFormCustomer>(); }

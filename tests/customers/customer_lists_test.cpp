@@ -13,6 +13,7 @@
 #include "session/main_module.h"
 #include "tests/support/deployment_db.h"
 #include "tests/support/server_databases.h"
+#include "tests/customers/open_customers.h"
 #include "tests/support/test_session.h"
 
 namespace {
@@ -33,13 +34,7 @@ class CustomerListsTest : public ::testing::Test {
   }
 
   std::unique_ptr<TestSession> openOn(const std::string& companyPrefix) {
-    auto ts = std::make_unique<TestSession>(TestSession::with<TUniMainModule, TBrindlework>(
-        {{"guid", demo::kHandOverGuid}, {"form", "Other"}}));
-    ts->click(ts->form<TBrindlework>().Customer1);
-    auto& f = form(*ts);
-    ts->enter(f.UniECompName);
-    ts->type(f.UniECompName, companyPrefix);
-    return ts;
+    return testsupport::openCustomerMaintenance(companyPrefix);
   }
   static TUniFormCustomer& form(TestSession& ts) { return ts.form<TUniFormCustomer>(); }
   static TUniMainModule& mm(TestSession& ts) { return ts.mainModule<TUniMainModule>(); }
