@@ -752,7 +752,9 @@ void TUniFormCustomer::UniBAddDeviceClick() {
     showMessage("Please enter the device's Serial #.");
     return;
   }
-  const std::string size(data::trimmed(UniNESize.text()));
+  // The size box starts at 0: no size figure is no size.
+  std::string size(data::trimmed(UniNESize.text()));
+  if (size.find_first_not_of("0.") == std::string::npos) size.clear();
   if (!size.empty() && UniCBSize.itemIndex() < 0) {
     showMessage("Please choose MB, GB or TB for the size.");
     return;

@@ -284,7 +284,8 @@ TEST_F(CustomerListsTest, AddDeviceSendsTheChosenMethodLetterOrNoneTheSizeTextAn
   // The "none" cases follow a "Destroyed": the earlier letter must not be sent again.
   const Case cases[] = {{"SER-N", 0, "500", "GB", "N", "500GB"}, {"SER-P", 1, "2", "TB", "P", "2TB"},
                         {"SER-W", 2, "", "", "W", ""},           {"SER-D", 3, "64", "MB", "D", "64MB"},
-                        {"SER-NONE", -1, "1.5", "TB", "", "1.5TB"}, {"SER-EMPTY", 4, "", "", "", ""}};
+                        {"SER-NONE", -1, "1.5", "TB", "", "1.5TB"}, {"SER-EMPTY", 4, "", "", "", ""},
+                        {"SER-ZERO", 0, "0", "", "N", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.serial);
     ts->choose(f.UniDBLCBJobno, "1017");
