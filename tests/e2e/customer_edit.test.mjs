@@ -96,12 +96,13 @@ test('a text file is uploaded into the job folder', async () => {
   const events = customers().locator('.z-grid').filter({ has: page.locator('th', { hasText: 'View Pickup Form' }) });
   await events.locator('tbody tr').first().locator('td').nth(2).click();
   await tab('Uploaded Files');
+  // The page names the job's folder once it is ready for files; no server folder is shown.
+  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFormCustomer"] input[readonly]')]
+    .some((i) => /^Events\/\d+\/$/.test(i.value)));
   await customers().locator('input[type=file]').first().setInputFiles({
     name: 'pickup-notes.txt', mimeType: 'text/plain', buffer: Buffer.from('Dock B, ring twice'),
   });
   await customers().locator('option', { hasText: 'pickup-notes.txt' }).first().waitFor({ state: 'attached' });
-  const path = await field(customers(), 'Selected Path').inputValue();
-  assert.match(path, /^Events\/\d+\/$/);
   await shot('customer-edit-04-upload');
   await tab('Event List');
 });
