@@ -179,6 +179,17 @@ TEST_F(CustomerEventsTest, EditEventSavesStaysOpenAndRefusesATimeThatIsNotHHMM) 
   EXPECT_EQ(event(1002).rows.at(0)[3].asString(), "PO 77");
 }
 
+TEST_F(CustomerEventsTest, TypingLeftInTheEditorWhenTheSessionEndsIsDiscarded) {
+  {
+    auto ts = openEvents();
+    auto& f = form(*ts);
+    ts->rightClick(f.UniDBGridEvents, rowOfJob(*ts, 1003), 0, 20, 20);
+    ts->click(f.EditEvent1);
+    ts->type(ts->form<TUniEventAdd>().UniDBEResources, "Never saved");
+  }
+  EXPECT_NE(event(1003).rows.at(0)[0].asString(), "Never saved");
+}
+
 TEST_F(CustomerEventsTest, ClickingAnEventSelectsItsJobAndThePickupFormOpens) {
   auto ts = openEvents();
   auto& f = form(*ts);
