@@ -33,6 +33,8 @@ TUniMainModule& UniMainModule() { return web::mainModuleOf<TUniMainModule>(); }
 
 TUniMainModule::TUniMainModule(web::Session& s) : web::MainModule(s), uniconn(serverSettings().productionDb) {
   title = kTitle;
+  // No company until someone logs in: tables of tenants read and write nothing before that.
+  uniconn.setTenant(0);
   declareDatasets();
   wireHandlers();
   onCreate = [this] { UniGUIMainModuleCreate(); };
@@ -184,8 +186,11 @@ void TUniMainModule::declareDatasets() {
       "left join category c on c.category_id = r.category_id "
       "left join subcategory s on s.subcategory_id = r.subcategory_id "
       "left join itemtemplate t on t.itemtemplate_id = r.itemtemplate_id "
-      "where r.customer_id = :Custid order by r.recyclelist_id");
+      "where r.customer_id = :Custid and r.company_id = :Compid order by r.recyclelist_id");
+  // A customer id alone could name another tenant's customer: the list also keeps to the company.
   UniQRecycleListGrid.paramByName("Custid").setType(FieldType::Integer);
+  UniQRecycleListGrid.paramByName("Compid").setType(FieldType::Integer);
+  UniQRecycleListGrid.paramByName("Compid").setAsInteger(0);
 
   UniSPAddRecycleList.name = "UniSPAddRecycleList";
   UniSPAddRecycleList.setStoredProcName("UNIGUI_Add_recyclelist;1");
@@ -324,7 +329,8 @@ void TUniMainModule::UniGUIMainModuleCreate() {
       if (FUserRecord.RestrictedItem == "N")
         for (auto* item : Brindlework().UniMainMenu.items()) item->setEnabled(true);
     }
-    OpenEverything();
+    // A session without an employee opens no tenant's lists; the password login opens them.
+    if (FUserRecord.LoggedIn) OpenEverything();
   } catch (...) {
     FUserRecord.SortProgress.reset();
     throw;
@@ -337,6 +343,8 @@ void TUniMainModule::UniGUIMainModuleBeforeDestroy() { FUserRecord.SortProgress.
 
 void TUniMainModule::OpenEverything() {
   const int company = FUserRecord.Companyid;
+  uniconn.setTenant(company);
+  UniQRecycleListGrid.paramByName("Compid").setAsInteger(company);
   UniQueryCompanyid.paramByName("Compid").setAsInteger(company);
   UniQueryCompanyid.open();
 
@@ -380,8 +388,13 @@ void TUniMainModule::UniSPSortProcessAfterOpen(data::Dataset& ds) {
 
 void TUniMainModule::UniTableCustomerAfterScroll(data::Dataset& ds) {
   if (ds.isEmpty()) return;
-  FUserRecord.CurrentCust = ds.field("CUSTOMER_ID").asInteger();
-  const int cust = FUserRecord.CurrentCust;
+  CustomerCascade(ds.field("CUSTOMER_ID").asInteger());
+}
+
+// Every customer-scoped dataset follows `cust`; 0 when the company has no customer, so that no
+// list goes on showing a customer of the company (or tenant) before.
+void TUniMainModule::CustomerCascade(int cust) {
+  FUserRecord.CurrentCust = cust;
 
   UniSPDB_Devices.close();
   UniSPDB_Devices.paramByName("Customer_id").setAsInteger(cust);
@@ -418,7 +431,10 @@ void TUniMainModule::UniTableCustomerAfterScroll(data::Dataset& ds) {
   refreshWhenOpen(UniSPEventList);
 }
 
-void TUniMainModule::UniTableCustomerAfterOpen(data::Dataset&) { UniTableNotes.open(); }
+void TUniMainModule::UniTableCustomerAfterOpen(data::Dataset& ds) {
+  UniTableNotes.open();
+  if (ds.isEmpty()) CustomerCascade(0);
+}
 
 void TUniMainModule::UniTableCustomerBeforeClose(data::Dataset&) { UniTableNotes.close(); }
 

@@ -3,7 +3,8 @@
 // the workbench's delete.
 //
 // Lists that receive only a customer id take the tenant from the customer row itself: a row is
-// listed only when its company is the customer's.
+// listed only when its company is the customer's, and the customer must be of the session's
+// company (the connection's tenant) when the caller is a session.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,16 @@ using namespace proc;
 using data::Value;
 
 Value companyParam(data::ProcContext& ctx) { return ctx.in("company_id"); }
+
+// A listing whose customer is joined as `cu` and which receives only the customer id.
+void addCustomerListing(data::ProcedureCatalog& cat, std::string name, std::vector<ProcParamDecl> params,
+                        const std::string& sql) {
+  const size_t order = sql.rfind(" ORDER BY ");
+  add(cat, std::move(name), std::move(params),
+      [head = sql.substr(0, order), tail = sql.substr(order)](data::ProcContext& ctx) {
+        ctx.setRows(select(ctx, head + sessionCompanyCondition(ctx.conn, "cu.company_id") + tail));
+      });
+}
 
 // ------------------------------------------------------------------ data-bearing devices
 
@@ -259,7 +270,8 @@ void fetchRoutes(data::ProcContext& ctx) {
       "JOIN routes ro ON ro.route_id = rc.route_id AND ro.company_id = rc.company_id "
       "LEFT JOIN routedates rd ON rd.company_id = ro.company_id AND rd.route_name = ro.route_name "
       "AND rd.sclocation_id = ro.sclocation_id "
-      "WHERE rc.customer_id = :customer_id ORDER BY ro.route_name");
+      "WHERE rc.customer_id = :customer_id" + sessionCompanyCondition(ctx.conn, "cu.company_id") +
+      " ORDER BY ro.route_name");
   data::RowSet out;
   using data::FieldType;
   out.columns = {{"RouteName", FieldType::String, 100},  {"PickupOrder", FieldType::Integer, 0},
@@ -421,7 +433,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "FROM invoice v WHERE v.company_id = :company_id AND v.customer_id = :customer_id "
              "ORDER BY v.invoicedate DESC, v.invoice_id DESC");
 
-  addListing(cat, "UNIGUI_usp_fetch_invoicerules_for_customer", {intIn("customer_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_invoicerules_for_customer", {intIn("customer_id")},
              "SELECT r.invoicerules_id, c.category_name, s.subcategory_name, t.itemtemplate_name, r.always_value "
              "FROM invoicerules r "
              "JOIN customer cu ON cu.customer_id = r.customer_id AND cu.company_id = r.company_id "
@@ -446,7 +458,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
       addPreference, true);
 
   // The workbench passes the customer id in custpreference_id.
-  addListing(cat, "UNIGUI_usp_fetch_Custpreference", {intIn("custpreference_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_Custpreference", {intIn("custpreference_id")},
              "SELECT cu.customer_name AS \"Customer\", c.category_name AS \"Category\", "
              "s.subcategory_name AS \"Subcategory\", t.itemtemplate_name AS \"Template\", "
              "p.tentative_quantity AS \"TentativeQuantity\", p.custpreference_id "
@@ -469,9 +481,9 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
       "JOIN actions a ON a.actions_id = ca.actions_id AND a.company_id = ca.company_id "
       "LEFT JOIN respperson r ON r.respperson_id = ca.respperson_id AND r.company_id = ca.company_id "
       "WHERE ca.customer_id = :customer_id ";
-  addListing(cat, "UNIGUI_usp_fetch_processed_actions", {intIn("customer_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_processed_actions", {intIn("customer_id")},
              actions + "AND ca.processed = 'Y' ORDER BY ca.actiondate DESC, ca.customer_actions_id DESC");
-  addListing(cat, "UNIGUI_usp_fetch_pending_actions", {intIn("customer_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_pending_actions", {intIn("customer_id")},
              actions + "AND ca.processed <> 'Y' ORDER BY ca.actiondate, ca.customer_actions_id");
 
   add(cat, "UNIGUI_usp_fetch_events",
@@ -487,7 +499,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "WHERE p.company_id = :company_id AND p.customer_id = :customer_id "
              "ORDER BY p.podate DESC, p.porequest_id DESC");
 
-  addListing(cat, "UNIGUI_usp_fetch_equipments", {intIn("customer_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_equipments", {intIn("customer_id")},
              "SELECT e.equipment_id, e.equipment_name AS \"Name\", e.description AS \"Description\", "
              "e.barcode AS \"Barcode\", e.dimensions AS \"Dimensions\", e.weight AS \"Weight\", e.cost AS \"Cost\", "
              "e.current_lat AS \"Current_Lat\", e.current_lon AS \"Current_Lon\", e.collectiondate, "
@@ -497,7 +509,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
 
   add(cat, "UNIGUI_usp_fetch_routes", {intIn("customer_id")}, fetchRoutes);
 
-  addListing(cat, "UNIGUI_usp_fetch_interactions", {intIn("customer_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_interactions", {intIn("customer_id")},
              "SELECT i.contactdate AS \"ContactDate\", i.contactnotes AS \"ContactNotes\", "
              "i.contacttype AS \"ContactType\", i.url AS \"URL\", i.contactdate AS \"Contact Date\", "
              "i.contactnotes AS \"Contact Notes\", i.contacttype AS \"Contact Type\", i.interactions_id "

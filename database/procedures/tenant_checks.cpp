@@ -20,6 +20,11 @@ void requireOwned(data::Connection& conn, const char* what, const char* table, c
     throw data::DatabaseError(std::string(what) + " " + id.asString() + " does not belong to this company.");
 }
 
+std::string sessionCompanyCondition(const data::Connection& conn, const char* column) {
+  if (!conn.tenant()) return {};
+  return std::string(" AND ") + column + " = " + std::to_string(*conn.tenant());
+}
+
 data::Value optionalId(data::ProcContext& ctx, std::string_view name) {
   const data::Value& v = ctx.in(name);
   if (v.isNull() || v.asInt64() == 0) return {};

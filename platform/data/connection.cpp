@@ -872,6 +872,7 @@ Connection::~Connection() {
 
 void Connection::setUri(std::string uri) {
   if (connected()) disconnect();
+  tableColumns_.clear();
   uri_ = std::move(uri);
   if (backend() == Backend::PostgreSQL) impl_ = std::make_unique<PgImpl>();
   else impl_ = std::make_unique<SqliteImpl>();
@@ -888,6 +889,7 @@ void Connection::connect() {
 void Connection::disconnect() {
   std::vector<Dataset*> open = datasets_;
   for (Dataset* ds : open) ds->close();
+  tableColumns_.clear();
   std::lock_guard lock(impl_->mu);
   impl_->close();
   impl_->depth = 0;
@@ -1244,6 +1246,22 @@ void Connection::attach(Dataset* ds) {
 
 void Connection::detach(Dataset* ds) {
   datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), ds), datasets_.end());
+}
+
+std::vector<Column> Connection::tableColumns(std::string_view table) {
+  for (const auto& [name, cols] : tableColumns_)
+    if (iequals(name, table)) return cols;
+  const std::string from = table.find('.') != std::string_view::npos ? std::string(table) : sqltext::quoteIdent(table);
+  std::vector<Column> cols = select("SELECT * FROM " + from + " WHERE 1 = 0").columns;
+  tableColumns_.emplace_back(std::string(table), cols);
+  return cols;
+}
+
+std::optional<int64_t> Connection::tenantOf(std::string_view table) {
+  if (!tenant_) return std::nullopt;
+  for (const Column& c : tableColumns(table))
+    if (iequals(c.name, "company_id")) return tenant_;
+  return std::nullopt;
 }
 
 std::string Connection::translate(std::string_view sql) const {
