@@ -302,7 +302,6 @@ void TUniMainModule::wireHandlers() {
 // ---------------------------------------------------------------- session start and end
 
 void TUniMainModule::UniGUIMainModuleCreate() {
-  uniconn.connect();
   FUserRecord.SortProgress = std::make_unique<std::vector<std::string>>();
   FUserRecord.CustAdd = false;
   FUserRecord.LoggedIn = false;
@@ -315,8 +314,13 @@ void TUniMainModule::UniGUIMainModuleCreate() {
     UniQueryGetLogin.close();
     UniQueryGetLogin.paramByName("guid").setAsString(guid);
     FUserRecord.Guid = guid;
-    UniQueryGetLogin.open();
-    if (UniQueryGetLogin.recordCount() == 1) {
+    // Without a hand-over GUID no session row can match: a visitor who has not logged in costs
+    // no database connection until the login makes one.
+    if (!guid.empty()) {
+      uniconn.connect();
+      UniQueryGetLogin.open();
+    }
+    if (UniQueryGetLogin.active() && UniQueryGetLogin.recordCount() == 1) {
       FUserRecord.RespID = UniQueryGetLogin.field("Respperson_id").asInteger();
       FUserRecord.Companyid = UniQueryGetLogin.field("Company_id").asInteger();
       FUserRecord.SClocation = UniQueryGetLogin.field("SCLocation_id").asInteger();
@@ -329,8 +333,11 @@ void TUniMainModule::UniGUIMainModuleCreate() {
       if (FUserRecord.RestrictedItem == "N")
         for (auto* item : Brindlework().UniMainMenu.items()) item->setEnabled(true);
     }
-    // A session without an employee opens no tenant's lists; the password login opens them.
+    // A session without an employee opens no tenant's lists and keeps no connection; the password
+    // login connects and opens them.
+    UniQueryGetLogin.close();
     if (FUserRecord.LoggedIn) OpenEverything();
+    else uniconn.disconnect();
   } catch (...) {
     FUserRecord.SortProgress.reset();
     throw;

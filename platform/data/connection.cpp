@@ -207,7 +207,7 @@ class SqliteImpl final : public ConnectionImpl {
     // Sessions share one file: WAL lets readers run beside a writer, and a writer waits up to
     // six seconds for another one instead of failing at once.
     sqlite3_busy_timeout(db_, 6000);
-    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-256;");
   }
 
   void close() override {
