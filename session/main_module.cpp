@@ -39,6 +39,8 @@ TUniMainModule::TUniMainModule(web::Session& s) : web::MainModule(s), uniconn(se
   wireHandlers();
   onCreate = [this] { UniGUIMainModuleCreate(); };
   onBeforeDestroy = [this] { UniGUIMainModuleBeforeDestroy(); };
+  // Between events a session keeps no database pages of its own: many sessions wait at once.
+  onIdle = [this] { uniconn.releaseMemory(); };
 }
 
 TUniMainModule::~TUniMainModule() = default;

@@ -158,6 +158,7 @@ class ConnectionImpl {
   virtual RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
                      std::vector<Value>* cells) = 0;
   virtual void script(std::string_view sql) = 0;
+  virtual void releaseMemory() {}
 
   // Cursors: start the statement from its first row (columns set the first time), read up to
   // `max` rows (sets sourceDone after the last), pass over `n` rows (returns how many there were),
@@ -207,7 +208,7 @@ class SqliteImpl final : public ConnectionImpl {
     // Sessions share one file: WAL lets readers run beside a writer, and a writer waits up to
     // six seconds for another one instead of failing at once.
     sqlite3_busy_timeout(db_, 6000);
-    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-256;");
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
   }
 
   void close() override {
@@ -220,6 +221,10 @@ class SqliteImpl final : public ConnectionImpl {
   }
 
   bool isOpen() const override { return db_ != nullptr; }
+
+  void releaseMemory() override {
+    if (db_) sqlite3_db_release_memory(db_);
+  }
 
   RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
              std::vector<Value>* cells) override {
@@ -1196,6 +1201,11 @@ void Connection::executeScript(std::string_view script) {
   std::lock_guard lock(impl_->mu);
   impl_->releaseCursors();
   impl_->script(script);
+}
+
+void Connection::releaseMemory() {
+  std::lock_guard lock(impl_->mu);
+  impl_->releaseMemory();
 }
 
 void Connection::begin() {

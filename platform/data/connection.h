@@ -111,6 +111,9 @@ class Connection {
   int64_t insert(std::string_view sql, const Binds& binds, std::string_view idColumn);
   // Runs several statements separated by ";" (schema scripts); no parameters.
   void executeScript(std::string_view script);
+  // Gives back memory the connection keeps only to be quick (SQLite's cache of database pages);
+  // the next statement reads those pages again. Nothing changes for PostgreSQL.
+  void releaseMemory();
 
   // Transactions nest: an inner begin is a savepoint.
   void begin();
