@@ -1205,6 +1205,8 @@ void Connection::executeScript(std::string_view script) {
 
 void Connection::releaseMemory() {
   std::lock_guard lock(impl_->mu);
+  // Pages an open statement reads stay pinned: the cursors go first (they carry on when read).
+  impl_->releaseCursors();
   impl_->releaseMemory();
 }
 

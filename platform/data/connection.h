@@ -111,8 +111,9 @@ class Connection {
   int64_t insert(std::string_view sql, const Binds& binds, std::string_view idColumn);
   // Runs several statements separated by ";" (schema scripts); no parameters.
   void executeScript(std::string_view script);
-  // Gives back memory the connection keeps only to be quick (SQLite's cache of database pages);
-  // the next statement reads those pages again. Nothing changes for PostgreSQL.
+  // Gives back memory the connection keeps only to be quick (SQLite's cache of database pages),
+  // letting go of open cursors first; the next statement reads those pages again. For PostgreSQL
+  // only the cursors are let go.
   void releaseMemory();
 
   // Transactions nest: an inner begin is a savepoint.
