@@ -21,15 +21,6 @@ using data::Value;
 
 Value companyParam(data::ProcContext& ctx) { return ctx.in("company_id"); }
 
-// A listing whose customer is joined as `cu` and which receives only the customer id.
-void addCustomerListing(data::ProcedureCatalog& cat, std::string name, std::vector<ProcParamDecl> params,
-                        const std::string& sql) {
-  const size_t order = sql.rfind(" ORDER BY ");
-  add(cat, std::move(name), std::move(params),
-      [head = sql.substr(0, order), tail = sql.substr(order)](data::ProcContext& ctx) {
-        ctx.setRows(select(ctx, head + sessionCompanyCondition(ctx.conn, "cu.company_id") + tail));
-      });
-}
 
 // ------------------------------------------------------------------ data-bearing devices
 
@@ -440,7 +431,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "LEFT JOIN category c ON c.category_id = r.category_id AND c.company_id = r.company_id "
              "LEFT JOIN subcategory s ON s.subcategory_id = r.subcategory_id AND s.company_id = r.company_id "
              "LEFT JOIN itemtemplate t ON t.itemtemplate_id = r.itemtemplate_id AND t.company_id = r.company_id "
-             "WHERE r.customer_id = :customer_id ORDER BY r.invoicerules_id");
+             "WHERE r.customer_id = :customer_id ORDER BY r.invoicerules_id", "cu.company_id");
 
   add(cat, "add_invoicerules_customer",
       {intIn("customer_id"), intIn("category_id"), intIn("subcategory_id"), intIn("itemtemplate_id"),
@@ -467,7 +458,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "LEFT JOIN category c ON c.category_id = p.category_id AND c.company_id = p.company_id "
              "LEFT JOIN subcategory s ON s.subcategory_id = p.subcategory_id AND s.company_id = p.company_id "
              "LEFT JOIN itemtemplate t ON t.itemtemplate_id = p.itemtemplate_id AND t.company_id = p.company_id "
-             "WHERE p.customer_id = :custpreference_id ORDER BY p.custpreference_id");
+             "WHERE p.customer_id = :custpreference_id ORDER BY p.custpreference_id", "cu.company_id");
 
   // Actions done (processed) and due (pending) for the customer, under both spellings of the columns
   // that the workbench's lists read.
@@ -482,9 +473,9 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
       "LEFT JOIN respperson r ON r.respperson_id = ca.respperson_id AND r.company_id = ca.company_id "
       "WHERE ca.customer_id = :customer_id ";
   addCustomerListing(cat, "UNIGUI_usp_fetch_processed_actions", {intIn("customer_id")},
-             actions + "AND ca.processed = 'Y' ORDER BY ca.actiondate DESC, ca.customer_actions_id DESC");
+             actions + "AND ca.processed = 'Y' ORDER BY ca.actiondate DESC, ca.customer_actions_id DESC", "cu.company_id");
   addCustomerListing(cat, "UNIGUI_usp_fetch_pending_actions", {intIn("customer_id")},
-             actions + "AND ca.processed <> 'Y' ORDER BY ca.actiondate, ca.customer_actions_id");
+             actions + "AND ca.processed <> 'Y' ORDER BY ca.actiondate, ca.customer_actions_id", "cu.company_id");
 
   add(cat, "UNIGUI_usp_fetch_events",
       {intIn("customer_id"), intIn("company_id"), textIn("Orderby", 50), textIn("AscDesc", 1)}, fetchEvents);
@@ -505,7 +496,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "e.current_lat AS \"Current_Lat\", e.current_lon AS \"Current_Lon\", e.collectiondate, "
              "e.equipment_type, e.serial_number, e.quantity "
              "FROM equipment e JOIN customer cu ON cu.customer_id = e.customer_id AND cu.company_id = e.company_id "
-             "WHERE e.customer_id = :customer_id ORDER BY e.equipment_name, e.equipment_id");
+             "WHERE e.customer_id = :customer_id ORDER BY e.equipment_name, e.equipment_id", "cu.company_id");
 
   add(cat, "UNIGUI_usp_fetch_routes", {intIn("customer_id")}, fetchRoutes);
 
@@ -514,7 +505,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "i.contacttype AS \"ContactType\", i.url AS \"URL\", i.contactdate AS \"Contact Date\", "
              "i.contactnotes AS \"Contact Notes\", i.contacttype AS \"Contact Type\", i.interactions_id "
              "FROM interactions i JOIN customer cu ON cu.customer_id = i.customer_id AND cu.company_id = i.company_id "
-             "WHERE i.customer_id = :customer_id ORDER BY i.contactdate DESC, i.interactions_id DESC");
+             "WHERE i.customer_id = :customer_id ORDER BY i.contactdate DESC, i.interactions_id DESC", "cu.company_id");
 
   add(cat, "UNIGUI_clone_event",
       {intIn("vehicleschedule_id"), intIn("customer_id"), intIn("respperson_id"), intInOut("newevent_id")},

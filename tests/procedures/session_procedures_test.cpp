@@ -273,6 +273,12 @@ TEST(SessionProcedures, ListsTakingOnlyACustomerIdKeepToTheSessionsCompany) {
     }
   }
   EXPECT_EQ(checked, static_cast<int>(customerOnly.size()));
+  // Add Stock's open jobs of a customer, likewise.
+  conn.setTenant(std::nullopt);
+  const Args demoCustomer = {{"customer_id", 1}};
+  ASSERT_GT(rowsOf(*call(conn, "UNIGUI_usp_fetch_open_jobnos", demoCustomer)), 0);
+  conn.setTenant(kOther);
+  EXPECT_EQ(rowsOf(*call(conn, "UNIGUI_usp_fetch_open_jobnos", demoCustomer)), 0);
 }
 
 // ------------------------------------------------------------------ writing procedures
