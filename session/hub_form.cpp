@@ -2,6 +2,7 @@
 
 
 #include "customers/customer_form.h"
+#include "customers/routes_form.h"
 #include "finance/accounting_main_form.h"
 #include "finance/wallet_form.h"
 #include "incidents/incident_portal_form.h"
@@ -63,8 +64,9 @@ TBrindlework::TBrindlework(web::Session& s)
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
   CindermintWallet1.onClick = [] { FormWallet().show(); };
+  Routes1.onClick = [] { UniFRoutes().show(); };
   for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1,
-                     &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA, &Routes1})
+                     &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA})
     item->onClick = ShowFormNotAvailable;
 
   onCreate = [this] { UniFormCreate(); };
