@@ -3,10 +3,13 @@
 //
 // A route is addressed by its name. Every procedure takes the caller's company (the form passes
 // the session's) and touches only that company's routes, rules and customers.
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "database/procedures/areas.h"
 #include "database/procedures/proc_util.h"
+#include "database/procedures/route_rules.h"
 #include "database/procedures/tenant_checks.h"
 
 namespace db {
@@ -160,6 +163,107 @@ void moveCustomerToRoute(data::ProcContext& ctx) {
       binds);
 }
 
+// ------------------------------------------------------------------ scheduling
+
+const char* const kRuleColumns =
+    "rd.pickup_type, rd.dayname, rd.dayno, rd.qno, rd.mth, rd.dy, rd.onetimedate, rd.startmonth, rd.dayno2, "
+    "rd.dayname2, rd.qno2, rd.dayname3, rd.qno3, rd.dayname4, rd.qno4";
+
+RouteRule ruleAt(const std::vector<Value>& row, size_t first) {
+  auto v = [&](size_t i) { return row[first + i]; };
+  return {v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11), v(12), v(13), v(14)};
+}
+
+// The routes of a location with their pickup type and rule in words.
+void routeFrequency(data::ProcContext& ctx) {
+  data::RowSet found = selectWith(ctx,
+      std::string("SELECT r.route_name, ") + kRuleColumns +
+          " FROM routes r LEFT JOIN routedates rd ON rd.company_id = r.company_id AND rd.route_name = r.route_name "
+          "AND rd.sclocation_id = r.sclocation_id "
+          "WHERE r.company_id = :company_id AND r.sclocation_id = :sclocation_id ORDER BY r.route_name",
+      {});
+  data::RowSet out;
+  out.columns = {{"route_name", FieldType::String, 100}, {"Frequency", FieldType::String, 17},
+                 {"RouteFrequency", FieldType::String, 118}};
+  for (const auto& row : found.rows) {
+    const RouteRule r = ruleAt(row, 1);
+    out.rows.push_back({row[0], pickupTypeName(std::string(data::trimmed(r.type.asString()))), scheduleText(r)});
+  }
+  ctx.setRows(std::move(out));
+}
+
+// Every pickup of the location's routes (or of one route) from..to: one row per member and day
+// its route's rule gives, in the order asked for.
+void fetchRouteDetails(data::ProcContext& ctx) {
+  const std::string route(data::trimmed(ctx.inText("routename")));
+  data::RowSet found = selectWith(ctx,
+      std::string("SELECT c.customer_id, r.route_name, rc.pickup_order, c.n_company, c.n_add1, c.n_add2, c.n_city, "
+                  "c.n_state, c.n_zip, v.vehicle_name, c.n_phone, c.mobile, ") +
+          kRuleColumns +
+          " FROM routes r "
+          "JOIN routedates rd ON rd.company_id = r.company_id AND rd.route_name = r.route_name "
+          "AND rd.sclocation_id = r.sclocation_id "
+          "JOIN route_customer rc ON rc.route_id = r.route_id AND rc.company_id = r.company_id "
+          "JOIN customer c ON c.customer_id = rc.customer_id AND c.company_id = rc.company_id "
+          "LEFT JOIN vehicle v ON v.vehicle_id = r.vehicle_id AND v.company_id = r.company_id "
+          "WHERE r.company_id = :company_id AND r.sclocation_id = :sclocation_id" +
+          (route.empty() ? "" : " AND r.route_name = :route"),
+      {{"route", route}});
+  const auto from = isoDay(ctx.inText("fromdate")), to = isoDay(ctx.inText("todate"));
+  using data::FieldType;
+  data::RowSet out;
+  out.columns = {{"customer_id", FieldType::Integer, 0},   {"scheduledate", FieldType::String, 10},
+                 {"route_name", FieldType::String, 100},   {"pickup_order", FieldType::Integer, 0},
+                 {"n_company", FieldType::String, 100},    {"n_add1", FieldType::String, 100},
+                 {"n_add2", FieldType::String, 100},       {"n_City", FieldType::String, 60},
+                 {"n_state", FieldType::String, 30},       {"n_zip", FieldType::String, 15},
+                 {"Lat", FieldType::Float, 0},             {"long", FieldType::Float, 0},
+                 {"vehicle_name", FieldType::String, 50},  {"vehicleschedule_notes", FieldType::String, 200},
+                 {"triptype", FieldType::String, 6},       {"Frequency", FieldType::String, 17},
+                 {"DayofWeek", FieldType::String, 10},     {"Phone", FieldType::String, 25},
+                 {"Mobile", FieldType::String, 25},        {"PickupNotes", FieldType::String, 200},
+                 {"lat_1", FieldType::Float, 0},           {"lng", FieldType::Float, 0},
+                 {"n_latlng", FieldType::String, 40}};
+  static const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  if (from && to) {
+    for (const auto& row : found.rows) {
+      const RouteRule r = ruleAt(row, 12);
+      const std::string frequency = pickupTypeName(std::string(data::trimmed(r.type.asString())));
+      for (const std::string& day : pickupDates(r, *from, *to)) {
+        const std::chrono::year_month_day ymd{
+            std::chrono::year(std::stoi(day.substr(0, 4))), std::chrono::month(std::stoul(day.substr(5, 2))),
+            std::chrono::day(std::stoul(day.substr(8, 2)))};
+        const std::string dayName = weekdays[std::chrono::weekday(std::chrono::sys_days(ymd)).c_encoding()];
+        out.rows.push_back({row[0], day, row[1], row[2], row[3], row[4], row[5], row[6], row[7], row[8], Value(),
+                            Value(), row[9], Value(), "Pickup", frequency, dayName, row[10], row[11], Value(), Value(),
+                            Value(), Value()});
+      }
+    }
+  }
+  // The sort column by name among the result's; an unknown name sorts by date. Ties keep the
+  // date, route and pickup order.
+  size_t key = 1;
+  const std::string sortby = ctx.inText("sortby");
+  for (size_t i = 0; i < out.columns.size(); ++i)
+    if (data::iequals(out.columns[i].name, sortby)) key = i;
+  const bool desc = data::iequals(ctx.inText("ascdesc"), "D");
+  auto less = [](const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull()) return !a.isNull() < !b.isNull();
+    if (a.holdsInt() && b.holdsInt()) return a.asInt64() < b.asInt64();
+    return a.asString() < b.asString();
+  };
+  std::stable_sort(out.rows.begin(), out.rows.end(), [&](const std::vector<Value>& a, const std::vector<Value>& b) {
+    if (less(a[key], b[key])) return !desc;
+    if (less(b[key], a[key])) return desc;
+    for (size_t k : {size_t(1), size_t(2), size_t(3), size_t(0)}) {
+      if (less(a[k], b[k])) return true;
+      if (less(b[k], a[k])) return false;
+    }
+    return false;
+  });
+  ctx.setRows(std::move(out));
+}
+
 }  // namespace
 
 void registerRouteProcedures(data::ProcedureCatalog& cat) {
@@ -187,6 +291,11 @@ void registerRouteProcedures(data::ProcedureCatalog& cat) {
   add(cat, "UNIGUI_mod_customer_route",
       {textIn("old_route_name", 100), textIn("new_route_name", 100), intIn("customer_id"), intIn("company_id")},
       moveCustomerToRoute, true);
+  add(cat, "UNIGUI_Route_Frequency", {intIn("sclocation_id"), intIn("company_id")}, routeFrequency);
+  add(cat, "UNIGUI_usp_fetch_route_details",
+      {intIn("sclocation_id"), dateIn("fromdate"), dateIn("todate"), textIn("routename", 100), textIn("sortby", 50),
+       textIn("ascdesc", 1), intIn("company_id")},
+      fetchRouteDetails);
 }
 
 }  // namespace db
