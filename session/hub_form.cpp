@@ -7,6 +7,7 @@
 #include "finance/wallet_form.h"
 #include "incidents/incident_portal_form.h"
 #include "reports/dashboard_form.h"
+#include "reports/main_reports_form.h"
 #include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
@@ -107,7 +108,9 @@ void TBrindlework::routeStartUp() {
     FormWallet().show();
   } else if (form == "MainActivity") {
     MainFormActivity().show();
-  } else if (form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
+  } else if (form == "MainReports") {
+    MainReports().show();
+  } else if (form == "Mainform" || form == "UniFormSettings" ||
              form == "UniFormBlanksweep") {
     ShowFormNotAvailable();
   }
