@@ -243,6 +243,14 @@ TEST_F(RoutesForm, NewRouteChecksThenWritesTheRouteAndAnEmptyRule) {
   EXPECT_EQ(value("SELECT pickup_type || dayname || updated FROM routedates WHERE route_name = 'O''Brien <b>Loop</b>'"),
             "WMondayY");
   EXPECT_EQ(value("SELECT COUNT(*) FROM routedates WHERE route_name = 'O''Brien <b>Loop</b>'"), "1");
+
+  // No members yet: a right click on the empty grid still offers the menu.
+  ts->selectTab(f.UniTSMembers);
+  EXPECT_TRUE(f.UniSPRouteMembers.isEmpty());
+  ts->post({{"_c", f.UniDBGridMembers.id()}, {"_e", "ctx"}, {"_x", "30"}, {"_y", "30"}});   // beside the rows
+  EXPECT_TRUE(f.UniPMMembers.open());
+  ts->click(f.RemoveFromRoute1);
+  EXPECT_EQ(ts->lastMessage(), "No customer selected.");
 }
 
 TEST_F(RoutesForm, MembersAddedRemovedAndMoved) {
