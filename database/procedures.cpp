@@ -20,6 +20,7 @@ void registerProcedures() {
     registerWalletProcedures(cat);
     registerDashboardProcedures(cat);
     registerIncidentProcedures(cat);
+    registerRouteProcedures(cat);
   });
 }
 

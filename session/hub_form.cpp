@@ -2,10 +2,12 @@
 
 
 #include "customers/customer_form.h"
+#include "customers/routes_form.h"
 #include "finance/accounting_main_form.h"
 #include "finance/wallet_form.h"
 #include "incidents/incident_portal_form.h"
 #include "reports/dashboard_form.h"
+#include "reports/main_reports_form.h"
 #include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
@@ -63,8 +65,9 @@ TBrindlework::TBrindlework(web::Session& s)
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
   CindermintWallet1.onClick = [] { FormWallet().show(); };
+  Routes1.onClick = [] { UniFRoutes().show(); };
   for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1,
-                     &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA, &Routes1})
+                     &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA})
     item->onClick = ShowFormNotAvailable;
 
   onCreate = [this] { UniFormCreate(); };
@@ -105,7 +108,9 @@ void TBrindlework::routeStartUp() {
     FormWallet().show();
   } else if (form == "MainActivity") {
     MainFormActivity().show();
-  } else if (form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
+  } else if (form == "MainReports") {
+    MainReports().show();
+  } else if (form == "Mainform" || form == "UniFormSettings" ||
              form == "UniFormBlanksweep") {
     ShowFormNotAvailable();
   }

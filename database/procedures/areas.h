@@ -16,5 +16,6 @@ void registerAccountingProcedures(data::ProcedureCatalog& cat);
 void registerWalletProcedures(data::ProcedureCatalog& cat);
 void registerDashboardProcedures(data::ProcedureCatalog& cat);
 void registerIncidentProcedures(data::ProcedureCatalog& cat);
+void registerRouteProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db
