@@ -21,6 +21,7 @@ void registerProcedures() {
     registerDashboardProcedures(cat);
     registerIncidentProcedures(cat);
     registerRouteProcedures(cat);
+    registerStockActionProcedures(cat);
   });
 }
 

@@ -354,11 +354,28 @@ std::filesystem::path serverTempFolder() {
   }
 }
 
+std::string writeXlsx(data::Dataset& ds, const std::string& sheetName, const std::vector<XlsxColumn>& columns,
+                      bool autoIncAsNumber, const std::filesystem::path& tempDir);
+
 }  // namespace
 
 std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
                                const std::filesystem::path& tempDir) {
-  const int fieldCount = ds.fieldCount();
+  std::vector<XlsxColumn> columns;
+  for (data::Field* f : ds.fields()) columns.push_back({f->name(), f->name()});
+  return writeXlsx(ds, sheetName, columns, false, tempDir);
+}
+
+std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName, const std::vector<XlsxColumn>& columns,
+                               const std::filesystem::path& tempDir) {
+  return writeXlsx(ds, sheetName, columns, true, tempDir);
+}
+
+namespace {
+
+std::string writeXlsx(data::Dataset& ds, const std::string& sheetName, const std::vector<XlsxColumn>& columns,
+                      bool autoIncAsNumber, const std::filesystem::path& tempDir) {
+  const int fieldCount = static_cast<int>(columns.size());
   if (fieldCount > LXW_COL_MAX)
     throw std::runtime_error("XLSX export: " + std::to_string(fieldCount) +
                              " fields do not fit in a sheet's " + std::to_string(LXW_COL_MAX) +
@@ -377,12 +394,14 @@ std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
   if (!ws) fail("cannot add the worksheet", LXW_ERROR_MEMORY_MALLOC_FAILED);
 
   SheetWriter out(wb.get(), ws);
-  std::vector<data::Field*> fields = ds.fields();
+  std::vector<data::Field*> fields;
   std::vector<CellKind> kinds;
-  kinds.reserve(fields.size());
-  for (size_t c = 0; c < fields.size(); ++c) {
-    out.header(static_cast<lxw_col_t>(c), fields[c]->name());
-    kinds.push_back(cellKind(fields[c]->type()));
+  kinds.reserve(columns.size());
+  for (size_t c = 0; c < columns.size(); ++c) {
+    fields.push_back(&ds.field(columns[c].fieldName));
+    out.header(static_cast<lxw_col_t>(c), columns[c].title);
+    const bool autoInc = fields[c]->type() == data::FieldType::AutoInc;
+    kinds.push_back(autoInc && autoIncAsNumber ? CellKind::Integer : cellKind(fields[c]->type()));
   }
 
   {
@@ -404,9 +423,20 @@ std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
   return file.read();
 }
 
+}  // namespace
+
 void ExportDataSetToXlsx(web::Session& session, data::Dataset& ds, const std::string& sheetName,
                          const std::string& fileName) {
   session.download(fileName, DataSetToXlsxBytes(ds, sheetName, serverTempFolder()), kXlsxMimeType);
+}
+
+}  // namespace session
+
+namespace session {
+
+void ExportDataSetToXlsx(web::Session& session, data::Dataset& ds, const std::string& sheetName,
+                         const std::string& fileName, const std::vector<XlsxColumn>& columns) {
+  session.download(fileName, DataSetToXlsxBytes(ds, sheetName, columns, serverTempFolder()), kXlsxMimeType);
 }
 
 }  // namespace session

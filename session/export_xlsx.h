@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/data/dataset.h"
 #include "platform/web/session.h"
@@ -36,6 +37,19 @@ namespace session {
 std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName,
                                const std::filesystem::path& tempDir = {});
 
+// A column of an export that shows a grid's columns instead of every field: the field it holds
+// and the title its header cell shows.
+struct XlsxColumn {
+  std::string fieldName;
+  std::string title;
+};
+
+// As above, with one column per entry of `columns`, in that order, headed by its title. Here an
+// auto-increment field is a whole number like the other integer types. Raises DatabaseError for
+// a field the dataset does not have.
+std::string DataSetToXlsxBytes(data::Dataset& ds, const std::string& sheetName, const std::vector<XlsxColumn>& columns,
+                               const std::filesystem::path& tempDir = {});
+
 inline constexpr const char* kXlsxMimeType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
@@ -44,5 +58,7 @@ inline constexpr const char* kXlsxMimeType =
 // is unset). Errors propagate to the calling handler, and nothing is sent.
 void ExportDataSetToXlsx(web::Session& session, data::Dataset& ds, const std::string& sheetName,
                          const std::string& fileName);
+void ExportDataSetToXlsx(web::Session& session, data::Dataset& ds, const std::string& sheetName,
+                         const std::string& fileName, const std::vector<XlsxColumn>& columns);
 
 }  // namespace session

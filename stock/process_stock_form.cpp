@@ -262,6 +262,9 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
     if (UniENumRows.text().empty()) UniENumRows.setText("0");
   };
 
+  BuildDetailPage();
+  BuildActions();
+
   onCreate = [this] { UniFormCreate(); };
   onBeforeShow = [this] { UniFormBeforeShow(); };
   onShow = [this] { UniFormShow(); };
@@ -306,6 +309,8 @@ void TUniFormProcessStock::UniFormBeforeShow() {
   UniQTemplate.open();
   UniDBComboCat.clear();
   CurrJobno = 0;
+  ApplyAccessRules();
+  ShowClockState();
 }
 
 void TUniFormProcessStock::UniFormShow() {
@@ -463,12 +468,13 @@ void TUniFormProcessStock::SetCurrentRow() {
   mm.UpdateCurrentBarcode(CurrBarcode);
   mm.UpdateStartItem(Currec);
   UpdateGridTitle();
+  SetEnabledRowItems();
 }
 
 void TUniFormProcessStock::UpdateSelectionCount() {
   const int n = UniDBGStock.selectedCount();
   UniECount.setText(std::to_string(n));
-  UniTSItemView.setEnabled(n < 2);
+  UniTSItemView.setEnabled(n < 2 && UniMainModule().UserRecord.RestrictedItem != "Y");
 }
 
 void TUniFormProcessStock::UniBSelectFirstNClick() {

@@ -5,6 +5,7 @@
 // value (see database/procedures/stock_listing.h).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/web/controls.h"
 #include "platform/web/dbcontrols.h"
 #include "platform/web/dbgrid.h"
+#include "platform/web/links.h"
 #include "platform/web/session.h"
 
 struct TFProcessVars {
@@ -128,6 +130,137 @@ class TUniFormProcessStock : public web::Form {
   web::DBGrid& UniDBGStock = make<web::DBGrid>(UniTSStockGrid, "UniDBGStock");
   web::TabSheet& UniTSItemView = make<web::TabSheet>(UniPCProcessStock, "UniTSItemView", "Detailed Item View");
 
+  // ---- action buttons of the grid page (process_stock_actions.cpp)
+  web::Panel& UniPButtons = make<web::Panel>(UniTSStockGrid, "UniPButtons");
+  web::Button& UniBSellStock = make<web::Button>(UniPButtons, "UniBSellStock", "Sell Selected Items");
+  web::Button& UniBScrapItems = make<web::Button>(UniPButtons, "UniBScrapItems", "Scrap Selected Items");
+  web::Button& UniBAssign = make<web::Button>(UniPButtons, "UniBAssign", "Assign Selected Items");
+  web::Button& UniBCompound = make<web::Button>(UniPButtons, "UniBCompound", "Compound Selected Items");
+  web::Button& UniBSendToProcess = make<web::Button>(UniPButtons, "UniBSendToProcess", "Send Selected to Process");
+  web::Button& UniBSendToBuyer = make<web::Button>(UniPButtons, "UniBSendToBuyer", "Send Selected to Buyer List ");
+  web::Button& UniBSendToStore = make<web::Button>(UniPButtons, "UniBSendToStore", "Send to Store");
+
+  web::Panel& UniPDatePicker = make<web::Panel>("UniPDatePicker", "Select Scrapped Date");
+  web::DatePicker& UniDatePicker = make<web::DatePicker>(UniPDatePicker, "UniDatePicker");
+  web::CheckBox& UniCBDestroy = make<web::CheckBox>(UniPDatePicker, "UniCBDestroy", "Destroy");
+  web::Button& UniBSetDate = make<web::Button>(UniPDatePicker, "UniBSetDate", "Set Date");
+  web::Button& UniBCancelDate = make<web::Button>(UniPDatePicker, "UniBCancelDate", "Cancel");
+  web::Panel& UniPSelectProcess = make<web::Panel>("UniPSelectProcess", "Select Process");
+  web::DBLookupComboBox& UniDBLCBProcess = make<web::DBLookupComboBox>(UniPSelectProcess, "UniDBLCBProcess");
+  web::Button& UniBSelect = make<web::Button>(UniPSelectProcess, "UniBSelect", "Select Process");
+  web::Panel& UniPStores = make<web::Panel>("UniPStores", "Select Online Stores");
+  web::CheckBox& UniCBWix = make<web::CheckBox>(UniPStores, "UniCBWix", "Wix Store", true);
+  web::CheckBox& UniCBAmazon = make<web::CheckBox>(UniPStores, "UniCBAmazon", "Amazon", true);
+  web::CheckBox& UniCBEbay = make<web::CheckBox>(UniPStores, "UniCBEbay", "Ebay", true);
+  web::Button& UniBList = make<web::Button>(UniPStores, "UniBList", "List");
+  web::Button& UniBCancelStores = make<web::Button>(UniPStores, "UniBCancelStores", "Cancel");
+
+  // ---- row menu of the grid (process_stock_actions.cpp)
+  web::PopupMenu& UniPopupMenu = make<web::PopupMenu>("UniPopupMenu");
+  web::MenuItem& AuditItem1 = make<web::MenuItem>(UniPopupMenu, "AuditItem1", "Audit Item");
+  web::MenuItem& UseAuditItem1 = make<web::MenuItem>(AuditItem1, "UseAuditItem1", "Use Audit Item");
+  web::MenuItem& UseTemplateVault1 = make<web::MenuItem>(AuditItem1, "UseTemplateVault1", "Use Template Vault");
+  web::MenuItem& AuditWaste1 = make<web::MenuItem>(AuditItem1, "AuditWaste1", "Show Waste Item");
+  web::MenuItem& DismantleCompounded1 = make<web::MenuItem>(UniPopupMenu, "DismantleCompounded1", "Dismantle Compounded");
+  web::MenuItem& DeleteItem1 = make<web::MenuItem>(UniPopupMenu, "DeleteItem1", "Delete Item");
+  web::MenuItem& CertRecycling1 = make<web::MenuItem>(UniPopupMenu, "CertRecycling1", "Certificate of Recycling");
+  web::MenuItem& AllforJob1 = make<web::MenuItem>(CertRecycling1, "AllforJob1", "All for Job");
+  web::MenuItem& JustthisItem1 = make<web::MenuItem>(CertRecycling1, "JustthisItem1", "Just this Item");
+  web::MenuItem& CertDestruction1 = make<web::MenuItem>(UniPopupMenu, "CertDestruction1", "Certificate of Destruction");
+  web::MenuItem& AllforJob2 = make<web::MenuItem>(CertDestruction1, "AllforJob2", "All for Job");
+  web::MenuItem& JustthisItem2 = make<web::MenuItem>(CertDestruction1, "JustthisItem2", "Just this Item");
+  web::MenuItem& ShowHistory1 = make<web::MenuItem>(UniPopupMenu, "ShowHistory1", "Show History");
+  web::MenuItem& UpdatePosition1 = make<web::MenuItem>(UniPopupMenu, "UpdatePosition1", "Update Position");
+  web::MenuItem& LookInside1 = make<web::MenuItem>(UniPopupMenu, "LookInside1", "Look Inside");
+  web::MenuItem& TestsDeductions1 = make<web::MenuItem>(UniPopupMenu, "TestsDeductions1", "Tests and Deductions");
+  web::MenuItem& ShowTemplate1 = make<web::MenuItem>(UniPopupMenu, "ShowTemplate1", "Edit Template");
+  web::MenuItem& ValuationEstimate1 = make<web::MenuItem>(UniPopupMenu, "ValuationEstimate1", "Valuation Estimate");
+  web::MenuItem& ShowToolkit1 = make<web::MenuItem>(UniPopupMenu, "ShowToolkit1", "Show Carbon Calculation");
+  web::MenuItem& AddtoExistingCompounded1 =
+      make<web::MenuItem>(UniPopupMenu, "AddtoExistingCompounded1", "Add Selected to Existing Compounded");
+  web::MenuItem& AddtoThisExistingCompounded1 =
+      make<web::MenuItem>(UniPopupMenu, "AddtoThisExistingCompounded1", "Add to This Existing Compounded?");
+  web::MenuItem& ClearSelected1 = make<web::MenuItem>(AddtoThisExistingCompounded1, "ClearSelected1", "Clear Selected");
+  web::MenuItem& ClockinoutofSelectedJob1 =
+      make<web::MenuItem>(UniPopupMenu, "ClockinoutofSelectedJob1", "Clock in to Selected Job");
+  web::MenuItem& ExporttoExcel1 = make<web::MenuItem>(UniPopupMenu, "ExporttoExcel1", "Export to Excel");
+  web::MenuItem& RMAReturn1 = make<web::MenuItem>(UniPopupMenu, "RMAReturn1", "RMA / Return");
+  web::MenuItem& GenerateDatawipe1 =
+      make<web::MenuItem>(UniPopupMenu, "GenerateDatawipe1", "Generate Datawipe Certificates");
+  web::MenuItem& AllforJob3 = make<web::MenuItem>(GenerateDatawipe1, "AllforJob3", "All for Job");
+  web::MenuItem& JustThisDrive1 = make<web::MenuItem>(GenerateDatawipe1, "JustThisDrive1", "Just This Drive");
+
+  web::Panel& UniPPositional = make<web::Panel>("UniPPositional", "Scan Positional Barcode");
+  web::Edit& UniEPositional = make<web::Edit>(UniPPositional, "UniEPositional");
+  web::Button& UniBUpdatePosition = make<web::Button>(UniPPositional, "UniBUpdatePosition", "Update Position");
+  web::Button& UniBCancelPosition = make<web::Button>(UniPPositional, "UniBCancelPosition", "Cancel");
+
+  // ---- job clock reminder
+  web::Panel& UniPJobTime = make<web::Panel>("UniPJobTime");
+  web::Label& UniLJobTimeText = make<web::Label>(UniPJobTime, "UniLJobTimeText", "Adding time to Job");
+  web::Label& UniLJobNoTime = make<web::Label>(UniPJobTime, "UniLJobNoTime", "Job # = ");
+  web::Timer& UniTimerJob = make<web::Timer>("UniTimerJob", 10000, false);
+
+  // ---- detail page (process_stock_detail.cpp)
+  web::DBEdit& UniDBEItemNumber = make<web::DBEdit>(UniTSItemView, "UniDBEItemNumber");
+  web::DBEdit& UniDBEBarcode = make<web::DBEdit>(UniTSItemView, "UniDBEBarcode");
+  web::DBEdit& UniDBEItemName = make<web::DBEdit>(UniTSItemView, "UniDBEItemName");
+  web::DBEdit& UniDBESerial = make<web::DBEdit>(UniTSItemView, "UniDBESerial");
+  web::DBMemo& UniDBMemo1 = make<web::DBMemo>(UniTSItemView, "UniDBMemo1");
+  web::DBLookupComboBox& UniDBLCBOriginLoc = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBOriginLoc");
+  web::DBLookupComboBox& UniDBLCBCurrLoc = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBCurrLoc");
+  web::DBLookupComboBox& UniDBLCBEmployee = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBEmployee");
+  web::DBDatePicker& UniDBDTPAddedOn = make<web::DBDatePicker>(UniTSItemView, "UniDBDTPAddedOn");
+  // Number boxes are plain edits filled from the record: a typed text that is no number is
+  // reported by the save, naming the box, instead of failing inside the record.
+  web::Edit& UniDBEGrossWeight = make<web::Edit>(UniTSItemView, "UniDBEGrossWeight");
+  web::DBLookupComboBox& UniDBLCBWeightUOM = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBWeightUOM");
+  web::Edit& UniDBETareWeight = make<web::Edit>(UniTSItemView, "UniDBETareWeight");
+  web::DBLookupComboBox& UniDBLCBTareUOM = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBTareUOM");
+  web::DBEdit& UniDBECustomer = make<web::DBEdit>(UniTSItemView, "UniDBECustomer");
+  web::Edit& UniDBESalesVal = make<web::Edit>(UniTSItemView, "UniDBESalesVal");
+  web::DBLookupComboBox& UniDBLCBSalesUOM = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBSalesUOM");
+  web::Edit& UniDBECarbon = make<web::Edit>(UniTSItemView, "UniDBECarbon");
+  web::DBEdit& UniDBEPrimary = make<web::DBEdit>(UniTSItemView, "UniDBEPrimary");
+  web::DBEdit& UniDBETag1 = make<web::DBEdit>(UniTSItemView, "UniDBETag1");
+  web::DBEdit& UniDBEAsset2 = make<web::DBEdit>(UniTSItemView, "UniDBEAsset2");
+  web::DBEdit& UniDBEAsset3 = make<web::DBEdit>(UniTSItemView, "UniDBEAsset3");
+  web::Edit& UniDBEInternal = make<web::Edit>(UniTSItemView, "UniDBEInternal");
+  web::DBDatePicker& UniDBDDTPScrapDate = make<web::DBDatePicker>(UniTSItemView, "UniDBDDTPScrapDate");
+  web::Edit& UniDBEOnline = make<web::Edit>(UniTSItemView, "UniDBEOnline");
+  web::DBEdit& UniDBEBOL = make<web::DBEdit>(UniTSItemView, "UniDBEBOL");
+  web::DBEdit& UniDBERackPos = make<web::DBEdit>(UniTSItemView, "UniDBERackPos");
+  web::DBEdit& UniDBERowPos = make<web::DBEdit>(UniTSItemView, "UniDBERowPos");
+  web::DBEdit& UniDBECell = make<web::DBEdit>(UniTSItemView, "UniDBECell");
+  web::DBLookupComboBox& UniDBLCBSubLoc = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBSubLoc");
+  web::Edit& UniEPositionBC = make<web::Edit>(UniTSItemView, "UniEPositionBC");
+  web::Button& UniBUpdatePos = make<web::Button>(UniTSItemView, "UniBUpdatePos", "Update Position");
+  web::DBEdit& UniDBEOnlineRef = make<web::DBEdit>(UniTSItemView, "UniDBEOnlineRef");
+  web::DBLookupComboBox& DBLCBGrade = make<web::DBLookupComboBox>(UniTSItemView, "DBLCBGrade");
+  web::DBLookupComboBox& UniDBLCBVerbage = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBVerbage");
+  web::DBLookupComboBox& UniDBLCBR2Condition = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBR2Condition");
+  web::DBLookupComboBox& UniDBLCBR2Function = make<web::DBLookupComboBox>(UniTSItemView, "UniDBLCBR2Function");
+  web::DBComboBox& UniDBR2Data = make<web::DBComboBox>(
+      UniTSItemView, "UniDBR2Data", std::vector<std::string>{"Non Data", "Pre-sanitized - Non Data"});
+  web::ComboBox& UniDBCBScrapResale =
+      make<web::ComboBox>(UniTSItemView, "UniDBCBScrapResale", std::vector<std::string>{"Scrap", "Resale"});
+  web::Edit& UniDBEPurchase = make<web::Edit>(UniTSItemView, "UniDBEPurchase");
+  web::GroupBox& UniGBCategory = make<web::GroupBox>(UniTSItemView, "UniGBCategory", "Category Block");
+  web::DBLookupComboBox& UniDBLCBCurrCat = make<web::DBLookupComboBox>(UniGBCategory, "UniDBLCBCurrCat");
+  web::DBLookupComboBox& UniDBLCBCurrSub = make<web::DBLookupComboBox>(UniGBCategory, "UniDBLCBCurrSub");
+  web::DBLookupComboBox& UniDBLCBItemTemplate = make<web::DBLookupComboBox>(UniGBCategory, "UniDBLCBItemTemplate");
+  web::CheckBox& UniCBEditCat = make<web::CheckBox>(UniGBCategory, "UniCBEditCat", "Edit This Block");
+  web::DBEdit& UniDBESubcatName = make<web::DBEdit>(UniGBCategory, "UniDBESubcatName");
+  web::DBEdit& UniDBETemplateName = make<web::DBEdit>(UniGBCategory, "UniDBETemplateName");
+  web::DBEdit& UniDBEResp = make<web::DBEdit>(UniTSItemView, "UniDBEResp");
+  web::DBCheckBox& UniDBCBDeductions = make<web::DBCheckBox>(UniTSItemView, "UniDBCBDeductions", "Has Deductions?");
+  web::DBCheckBox& UniDBCBHasMTest = make<web::DBCheckBox>(UniTSItemView, "UniDBCBHasMTest", "Has Manual Test Results?");
+  web::DBCheckBox& UniDBCBAutomated =
+      make<web::DBCheckBox>(UniTSItemView, "UniDBCBAutomated", "Has Automated Test Results?");
+  web::DBEdit& UniDBEJobno = make<web::DBEdit>(UniTSItemView, "UniDBEJobno");
+  web::Button& UniBSave = make<web::Button>(UniTSItemView, "UniBSave", "Save Changes");
+  web::Button& UniBPrintLabel = make<web::Button>(UniTSItemView, "UniBPrintLabel", "Print Label");
+
   // ---- floating panels
   web::Panel& UniPFinder = make<web::Panel>("UniPFinder", "Select from Search Results");
   web::DBGrid& UniDBGFinder = make<web::DBGrid>(UniPFinder, "UniDBGFinder");
@@ -146,12 +279,29 @@ class TUniFormProcessStock : public web::Form {
   data::Query UniQAuditSpare;
   data::Query UniQueryRole;
   data::DataSource UniDSRole{&UniQueryRole};
+  // The detail page's record and lists.
+  data::Query UniQItem;
+  data::DataSource UniDSItem{&UniQItem};
+  data::Query UniQR2Verbage, UniQR2Function, UniQR2Condition, UniQueryUOM, UniQSalesUOM, UniQLocation, UniQSubLoc,
+      UniQGrade, UniQItemCat, UniQItemSub, UniQItemTemplate;
+  data::DataSource UniDSR2Verbage{&UniQR2Verbage}, UniDSR2Function{&UniQR2Function},
+      UniDSR2Condition{&UniQR2Condition}, UniDSUOM{&UniQueryUOM}, UniDSSalesUOM{&UniQSalesUOM},
+      UniDSLocation{&UniQLocation}, UniDSSubLoc{&UniQSubLoc}, UniDSGrade{&UniQGrade}, UniDSItemCat{&UniQItemCat},
+      UniDSItemSub{&UniQItemSub}, UniDSItemTemplate{&UniQItemTemplate};
+  data::StoredProc UniSPModItem, UniSPReportData, UniSPUpdatePosition;
+  // Actions.
+  data::StoredProc UniSPSendToSales, UniSPScrapItem, UniSPAssign, UniSPAddCompound, UniSPProcesses,
+      UniSPSendToProcess, UniSPSendToWix, UniSPAddToCompound, UniSPDismantle, UniSPDeleteItem, UniSPClockinout;
+  data::DataSource UniDSProcesses{&UniSPProcesses};
+  data::Query UniQCheckClock;
 
   // ---- operations other forms call
   void PrepWhereCond();
   void GenerateTypeParams();
   void LoadGrid();
   void UniBRefreshClick();
+  // The job of the employee's open time card, 0 when clocked out.
+  int OpenClockJob();
 
  private:
   void UniFormCreate();
@@ -174,6 +324,41 @@ class TUniFormProcessStock : public web::Form {
   void SetCurrentRow();
   void UpdateGridTitle();
   void LockForRolePicker(bool on);
+
+  // ---- detail page and rules (process_stock_detail.cpp)
+  void BuildDetailPage();
+  void ApplyAccessRules();
+  void AfterGridScroll();
+  void UniPCProcessStockChange();
+  void OpenDetailRecord();
+  void LoadNumberBoxes();
+  void UniCBEditCatChange();
+  void UniBUpdatePosClick();
+  void UniBSaveClick();
+  void SetEnabledRowItems();
+
+  // ---- actions (process_stock_actions.cpp)
+  void BuildActions();
+  // Runs `perRow` with the listing on each ticked row, in one transaction: all rows or none.
+  void ForEachTicked(const std::function<void()>& perRow);
+  std::string NewGuid();
+  void UniBSellStockClick();
+  void UniBSetDateClick();
+  void UniBAssignClick();
+  void UniBCompoundClick();
+  void UniBSendToProcessClick();
+  void UniBSelectClick();
+  void UniBListClick();
+  void AddtoExistingCompounded1Click();
+  void AddtoThisExistingCompounded1Click();
+  void ShowAddToExisting(bool choosingTarget);
+  void DismantleCompounded1Click();
+  void DeleteItem1Click();
+  void UpdatePosition(const std::string& barcode, const std::string& code);
+  void OpenTenantPage(const std::string& page, const web::QueryKeys& keys);
+  void ClockinoutofSelectedJob1Click();
+  void ShowClockState();
+  void ExporttoExcel1Click();
   std::vector<web::Control*> RoleLocked;   // disabled while the role picker is shown
 };
 

@@ -290,6 +290,14 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoAccounting(conn);
   loadDemoWallets(conn);
   loadDemoDashboard(conn);
+  // Processes a few templates' items can be sent to, shelf positions with their barcodes, and a
+  // favourite template of the admin.
+  insertAll(conn, "process_header", {"company_id", "itemtemplate_id", "process_name"},
+            {{1, 1, "Data Wipe"}, {1, 1, "Refurbish"}, {1, 2, "Data Wipe"}, {1, 9, "Shred"}, {2, 16, "Refurbish"}});
+  insertAll(conn, "rackdetails", {"company_id", "positional_barcode", "sclocation_id", "sc_sublocation_id", "rack_name", "rowposition", "cellno"},
+            {{1, "POS-A-01-R1-C1", 1, 1, "Rack A1", "Row 1", 1}, {1, "POS-A-02-R2-C4", 1, 2, "Rack A2", "Row 2", 4},
+             {1, "POS-N-01-R1-C2", 2, 3, "Rack N1", "Row 1", 2}, {2, "POS-Y-01-R1-C1", 3, 4, "Yard 1", "Row 1", 1}});
+  insertAll(conn, "template_vault", {"company_id", "itemtemplate_id", "respperson_id"}, {{1, 1, demo::kAdminId}});
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
   loadDemoSales(conn);

@@ -5,7 +5,7 @@
 
 #include "platform/web/controls.h"
 #include "session/export_xlsx.h"
-#include "tests/export/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 #include "tests/support/test_session.h"
 
 namespace {

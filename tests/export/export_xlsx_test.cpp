@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/export/xlsx_reader.h"
 #include "tests/support/testdb.h"
+#include "tests/support/xlsx_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/export/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <unistd.h>
 

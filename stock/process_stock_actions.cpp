@@ -1,0 +1,399 @@
+// Maintain Stock: the actions on ticked rows (sell, scrap, assign, compound, process, store,
+// add to an existing compound), the row menu, the job clock and the register export.
+//
+// Each bulk action stages its rows in one transaction: either every ticked row is staged or, when
+// one is refused, none is, and the message says which row stopped it.
+#include "session/export_xlsx.h"
+#include "session/hub_form.h"
+#include "session/main_module.h"
+#include "stock/process_stock_form.h"
+
+namespace {
+
+using data::FieldType;
+
+constexpr const char* kClockIn = "Clock in to Selected Job";
+constexpr const char* kClockOut = "Clock out from Selected Job";
+
+void addParams(data::StoredProc& sp, const char* name, const char* proc,
+               std::initializer_list<std::tuple<const char*, FieldType, int>> params) {
+  sp.name = name;
+  sp.setStoredProcName(proc);
+  for (const auto& [n, t, size] : params) sp.params().add(n, t, size);
+}
+
+}  // namespace
+
+void TUniFormProcessStock::BuildActions() {
+  auto* conn = &UniMainModule().uniconn;
+  const auto S = FieldType::String, I = FieldType::Integer;
+  addParams(UniSPSendToSales, "UniSPSendToSales", "UNIGUI_add_temp_sales;1",
+            {{"item_barcode", S, 20}, {"guid", S, 40}, {"respperson_id", I, 0}, {"addsimpleitems", S, 1}});
+  addParams(UniSPScrapItem, "UniSPScrapItem", "UNIGUI_scrap_item",
+            {{"item_barcode", S, 20}, {"scrappedon", S, 10}, {"respperson_id", I, 0}, {"company_id", I, 0}});
+  addParams(UniSPAssign, "UniSPAssign", "UNIGUI_add_itemids", {{"item_id", I, 0}, {"guid", S, 40}, {"company_id", I, 0}});
+  addParams(UniSPAddCompound, "UniSPAddCompound", "UNIGUI_add_temp_compounditem",
+            {{"item_barcode", S, 20}, {"guid", S, 40}, {"company_id", I, 0}});
+  addParams(UniSPProcesses, "UniSPProcesses", "UNIGUI_process_name", {{"item_barcode", S, 20}, {"company_id", I, 0}});
+  addParams(UniSPSendToProcess, "UniSPSendToProcess", "UNIGUI_add_sendtoprocess_item;1",
+            {{"item_barcode", S, 20}, {"process_id", I, 0}, {"company_id", I, 0}});
+  addParams(UniSPSendToWix, "UniSPSendToWix", "UNiGUI_add_itemidsforbsales",
+            {{"guid", S, 40}, {"item_barcode", S, 20}, {"company_id", I, 0}});
+  addParams(UniSPAddToCompound, "UniSPAddToCompound", "UNIGUI_add_to_compound_existing",
+            {{"item_barcode", S, 20}, {"guid", S, 40}, {"company_id", I, 0}});
+  UniSPAddToCompound.params().add("itemcnt", I, 0, data::ParamDirection::InputOutput);
+  addParams(UniSPDismantle, "UniSPDismantle", "UNIGUI_usp_itemdismantle", {{"item_barcode", S, 20}, {"company_id", I, 0}});
+  addParams(UniSPDeleteItem, "UniSPDeleteItem", "UNIGUI_delete_item",
+            {{"item_barcode", S, 20}, {"respperson_id", I, 0}, {"company_id", I, 0}});
+  addParams(UniSPClockinout, "UniSPClockinout", "UNIGUI_Job_Checkin;1",
+            {{"respperson_id", I, 0}, {"work_date", FieldType::DateTime, 0}, {"jobno", I, 0}, {"roles_id", I, 0},
+             {"closeall", S, 1}});
+  UniSPClockinout.params().add("errormess", S, 100, data::ParamDirection::InputOutput);
+  for (data::Dataset* ds : std::initializer_list<data::Dataset*>{
+           &UniSPSendToSales, &UniSPScrapItem, &UniSPAssign, &UniSPAddCompound, &UniSPProcesses, &UniSPSendToProcess,
+           &UniSPSendToWix, &UniSPAddToCompound, &UniSPDismantle, &UniSPDeleteItem, &UniSPClockinout, &UniQCheckClock})
+    ds->setConnection(conn);
+  UniQCheckClock.name = "UniQCheckClock";
+  UniQCheckClock.setSql("Select jobnumber from job_timecard where respperson_id = :respid AND company_id = :compid "
+                        "AND time_out is null order by timecard_id");
+
+  // ---- buttons and their panels
+  UniPButtons.setLayout(web::Layout::Flow);
+  UniBSellStock.onClick = [this] { UniBSellStockClick(); };
+  UniBScrapItems.onClick = [this] {
+    UniDatePicker.setNow();
+    UniPDatePicker.setLeft(471);
+    UniPDatePicker.setVisible(true);
+    UniPDatePicker.bringToFront();
+  };
+  UniBSetDate.onClick = [this] { UniBSetDateClick(); };
+  UniBCancelDate.onClick = [this] { UniPDatePicker.setVisible(false); };
+  UniBAssign.onClick = [this] { UniBAssignClick(); };
+  UniBCompound.onClick = [this] { UniBCompoundClick(); };
+  UniBSendToProcess.onClick = [this] { UniBSendToProcessClick(); };
+  UniBSelect.onClick = [this] { UniBSelectClick(); };
+  UniBSendToStore.onClick = [this] {
+    UniPStores.setVisible(true);
+    UniPStores.bringToFront();
+  };
+  UniBList.onClick = [this] { UniBListClick(); };
+  UniBCancelStores.onClick = [this] { UniPStores.setVisible(false); };
+  UniDatePicker.setFieldLabel("Select Transaction Date");
+  UniDatePicker.dateFormat = "MM/dd/yyyy";
+  UniDBLCBProcess.setListSource(&UniDSProcesses, "process_header_id", "process_name");
+  for (web::Panel* p : {&UniPDatePicker, &UniPSelectProcess, &UniPStores, &UniPPositional, &UniPJobTime}) {
+    p->setFloating(true);
+    p->setVisible(false);
+    p->setTop(160);
+    if (!p->left()) p->setLeft(420);
+  }
+
+  // ---- row menu
+  UniDBGStock.onMouseDown = [this](web::MouseButton b, web::ShiftState, int x, int y) {
+    if (b != web::MouseButton::Right) return;
+    // A right click acts on its own row, as a left click does.
+    SetCurrentRow();
+    RMAReturn1.setVisible(UniCBSold.checked());
+    UniPopupMenu.popup(x, y);
+  };
+  UseAuditItem1.onClick = ShowFormNotAvailable;
+  UseTemplateVault1.onClick = ShowFormNotAvailable;
+  AuditWaste1.onClick = [this] {
+    const int company = UniMainModule().UserRecord.Companyid;
+    if (company == 1 || company == 39) ShowFormNotAvailable();
+  };
+  DismantleCompounded1.onClick = [this] { DismantleCompounded1Click(); };
+  DeleteItem1.onClick = [this] { DeleteItem1Click(); };
+  AllforJob1.onClick = [this] {
+    OpenTenantPage("itempdfgenerator.asp", {{"itembc", CurrBarcode}, {"certtype", "R"}, {"printtype", "J"}});
+  };
+  JustthisItem1.onClick = [this] {
+    OpenTenantPage("itempdfgenerator.asp", {{"itembc", CurrBarcode}, {"certtype", "R"}, {"printtype", "B"}});
+  };
+  AllforJob2.onClick = [this] {
+    OpenTenantPage("itempdfgenerator.asp", {{"itembc", CurrBarcode}, {"certtype", "D"}, {"printtype", "J"}});
+  };
+  JustthisItem2.onClick = [this] {
+    OpenTenantPage("itempdfgenerator.asp", {{"itembc", CurrBarcode}, {"certtype", "D"}, {"printtype", "B"}});
+  };
+  ShowHistory1.onClick = [this] { OpenTenantPage("showassetdetails.asp", {{"val1", CurrBarcode}}); };
+  ValuationEstimate1.onClick = [this] { OpenTenantPage("Brindleworkfullevaluation.asp", {{"itemid", Currec}}); };
+  AllforJob3.onClick = [this] { OpenTenantPage("pdfgenerator.asp", {{"jobno", std::to_string(CurrJobno)}}); };
+  JustThisDrive1.onClick = [this] { OpenTenantPage("pdfgenerator.asp", {{"barcode", CurrBarcode}}); };
+  UpdatePosition1.onClick = [this] {
+    UniPopupMenu.closeUp();
+    UniPPositional.setVisible(true);
+    UniPPositional.bringToFront();
+  };
+  UniEPositional.setEmptyText("Scan Position");
+  UniBUpdatePosition.onClick = [this] {
+    if (UniEPositional.text().size() > 10) UpdatePosition(CurrBarcode, UniEPositional.text());
+  };
+  UniBCancelPosition.onClick = [this] { UniPPositional.setVisible(false); };
+  LookInside1.onClick = ShowFormNotAvailable;
+  TestsDeductions1.onClick = ShowFormNotAvailable;
+  ShowTemplate1.onClick = ShowFormNotAvailable;
+  ShowToolkit1.onClick = ShowFormNotAvailable;
+  AddtoExistingCompounded1.onClick = [this] { AddtoExistingCompounded1Click(); };
+  AddtoThisExistingCompounded1.onClick = [this] { AddtoThisExistingCompounded1Click(); };
+  ClearSelected1.onClick = [this] { ShowAddToExisting(false); };
+  AddtoThisExistingCompounded1.setVisible(false);
+  ClockinoutofSelectedJob1.onClick = [this] { ClockinoutofSelectedJob1Click(); };
+  ExporttoExcel1.onClick = [this] { ExporttoExcel1Click(); };
+  RMAReturn1.setVisible(false);
+
+  // ---- clock reminder
+  UniLJobTimeText.setFontColor(web::rgb(255, 0, 0));
+  UniTimerJob.onTimer = [this] { UniPJobTime.setVisible(!UniPJobTime.visible()); };
+}
+
+std::string TUniFormProcessStock::NewGuid() {
+  auto& sp = UniMainModule().UniSPGetGUID;
+  sp.execProc();
+  return sp.paramByName("Guidout").asString();
+}
+
+void TUniFormProcessStock::ForEachTicked(const std::function<void()>& perRow) {
+  const auto ticked = UniDBGStock.selectedBookmarks();
+  if (ticked.empty()) return;
+  data::Transaction tx(UniMainModule().uniconn);
+  for (data::Bookmark b : ticked) {
+    UniSPGrid.gotoBookmark(b);
+    try {
+      perRow();
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string(e.what()) + " Nothing was changed.");
+    }
+  }
+  tx.commit();
+}
+
+// ---------------------------------------------------------------- bulk actions
+
+void TUniFormProcessStock::UniBSellStockClick() {
+  for (data::Bookmark b : UniDBGStock.selectedBookmarks()) {
+    UniSPGrid.gotoBookmark(b);
+    if (UniSPGrid.field("Stock_item_Flag").asString() == "Sold") {
+      showMessage("You cannot sell a Previously Sold Item");
+      return;
+    }
+  }
+  SellGuid = NewGuid();
+  ProcVars.SellGuid = SellGuid;
+  const int resp = UniMainModule().UserRecord.RespID;
+  ForEachTicked([&] {
+    UniSPSendToSales.paramByName("item_barcode").setAsString(UniSPGrid.field("item_barcode").asString());
+    UniSPSendToSales.paramByName("guid").setAsString(SellGuid);
+    UniSPSendToSales.paramByName("respperson_id").setAsInteger(resp);
+    UniSPSendToSales.paramByName("addsimpleitems")
+        .setAsString(UniSPGrid.field("Item_Type").asString() == "Compound" ? "Y" : "N");
+    UniSPSendToSales.execProc();
+  });
+  ShowFormNotAvailable();   // Sell Stock reads the batch under SellGuid
+}
+
+void TUniFormProcessStock::UniBSetDateClick() {
+  // An unambiguous date: a locale's short date reads differently on another server.
+  ScrapDate = UniDatePicker.date();
+  if (ScrapDate.empty()) {
+    showMessage("Select Transaction Date first.");
+    return;
+  }
+  const auto& rec = UniMainModule().UserRecord;
+  ForEachTicked([&] {
+    UniSPScrapItem.paramByName("item_barcode").setAsString(UniSPGrid.field("item_barcode").asString());
+    UniSPScrapItem.paramByName("scrappedon").setAsString(ScrapDate);
+    UniSPScrapItem.paramByName("respperson_id").setAsInteger(rec.RespID);
+    UniSPScrapItem.paramByName("company_id").setAsInteger(rec.Companyid);
+    UniSPScrapItem.execProc();
+  });
+  UniPDatePicker.setVisible(false);
+  showMessage("Scrap/Destroy date posted is " + ScrapDate);
+  UniBRefreshClick();
+}
+
+void TUniFormProcessStock::UniBAssignClick() {
+  ProcVars.AssignGuid = NewGuid();
+  const int company = UniMainModule().UserRecord.Companyid;
+  ForEachTicked([&] {
+    UniSPAssign.paramByName("item_id").setAsInteger(UniSPGrid.field("item_id").asInteger());
+    UniSPAssign.paramByName("guid").setAsString(ProcVars.AssignGuid);
+    UniSPAssign.paramByName("company_id").setAsInteger(company);
+    UniSPAssign.execProc();
+  });
+  ShowFormNotAvailable();   // Move Stock reads ProcVars.AssignGuid
+}
+
+void TUniFormProcessStock::UniBCompoundClick() {
+  CompoundGuid = NewGuid();
+  ProcVars.CompoundGuid = CompoundGuid;
+  const int company = UniMainModule().UserRecord.Companyid;
+  ForEachTicked([&] {
+    UniSPAddCompound.paramByName("item_barcode").setAsString(UniSPGrid.field("item_barcode").asString());
+    UniSPAddCompound.paramByName("guid").setAsString(CompoundGuid);
+    UniSPAddCompound.paramByName("company_id").setAsInteger(company);
+    UniSPAddCompound.execProc();
+  });
+  ShowFormNotAvailable();   // Compound Items reads CompoundGuid
+}
+
+void TUniFormProcessStock::UniBSendToProcessClick() {
+  UniSPProcesses.close();
+  UniSPProcesses.paramByName("item_barcode").setAsString(CurrBarcode);
+  UniSPProcesses.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
+  UniSPProcesses.execProc();
+  if (!UniSPProcesses.active() || UniSPProcesses.isEmpty()) {
+    showMessage("No Processes have been established for this Item");
+    return;
+  }
+  UniDBLCBProcess.setKeyValue(UniSPProcesses.field("process_header_id").asString());
+  UniPSelectProcess.setVisible(true);
+  UniPSelectProcess.bringToFront();
+}
+
+void TUniFormProcessStock::UniBSelectClick() {
+  const std::string process = UniDBLCBProcess.keyValue();
+  if (process.empty()) {
+    showMessage("Choose a process first.");
+    return;
+  }
+  const int company = UniMainModule().UserRecord.Companyid;
+  ForEachTicked([&] {
+    UniSPSendToProcess.paramByName("item_barcode").setAsString(UniSPGrid.field("item_barcode").asString());
+    UniSPSendToProcess.paramByName("process_id").setAsInteger(std::stoll(process));
+    UniSPSendToProcess.paramByName("company_id").setAsInteger(company);
+    UniSPSendToProcess.execProc();
+  });
+  UniPSelectProcess.setVisible(false);
+  UniDBGStock.invalidate();
+}
+
+void TUniFormProcessStock::UniBListClick() {
+  const std::string guid = NewGuid();
+  const int company = UniMainModule().UserRecord.Companyid;
+  ForEachTicked([&] {
+    UniSPSendToWix.paramByName("guid").setAsString(guid);
+    UniSPSendToWix.paramByName("item_barcode").setAsString(UniSPGrid.field("item_barcode").asString());
+    UniSPSendToWix.paramByName("company_id").setAsInteger(company);
+    UniSPSendToWix.execProc();
+  });
+  OpenTenantPage("UNIGUI_Ovik_endpoint.asp", {{"guid", guid}});
+  showMessage(std::to_string(UniDBGStock.selectedCount()) + " items listed on store");
+}
+
+void TUniFormProcessStock::ShowAddToExisting(bool choosingTarget) {
+  AddtoThisExistingCompounded1.setVisible(choosingTarget);
+  AddtoExistingCompounded1.setVisible(!choosingTarget);
+}
+
+void TUniFormProcessStock::AddtoExistingCompounded1Click() {
+  CompoundGuid = NewGuid();
+  const int resp = UniMainModule().UserRecord.RespID;
+  ForEachTicked([&] {
+    UniSPSendToSales.paramByName("item_barcode").setAsString(UniSPGrid.field("item_barcode").asString());
+    UniSPSendToSales.paramByName("guid").setAsString(CompoundGuid);
+    UniSPSendToSales.paramByName("respperson_id").setAsInteger(resp);
+    // The items themselves, never a compound's members.
+    UniSPSendToSales.paramByName("addsimpleitems").setAsString("N");
+    UniSPSendToSales.execProc();
+  });
+  showMessage("Now Select the Existing Compounded Item you wish to add to");
+  UniCBSold.setChecked(false);
+  UniCBSimple.setChecked(false);
+  UniCBComposite.setChecked(false);
+  UniCBCompounded.setChecked(true);
+  UniBRefreshClick();
+  ShowAddToExisting(true);
+}
+
+void TUniFormProcessStock::AddtoThisExistingCompounded1Click() {
+  const std::string target = UniSPGrid.active() && !UniSPGrid.isEmpty() ? UniSPGrid.field("item_barcode").asString() : "";
+  UniSPAddToCompound.paramByName("item_barcode").setAsString(target);
+  UniSPAddToCompound.paramByName("guid").setAsString(CompoundGuid);
+  UniSPAddToCompound.paramByName("itemcnt").setAsInteger(0);
+  UniSPAddToCompound.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
+  UniSPAddToCompound.execProc();
+  showMessage(UniSPAddToCompound.paramByName("itemcnt").asString() + " Items addd to Compound Item " + target);
+  CompoundGuid.clear();
+  ShowAddToExisting(false);
+}
+
+// ---------------------------------------------------------------- row menu
+
+void TUniFormProcessStock::DismantleCompounded1Click() {
+  UniSPDismantle.paramByName("item_barcode").setAsString(CurrBarcode);
+  UniSPDismantle.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
+  UniSPDismantle.execProc();
+  LoadGrid();
+}
+
+void TUniFormProcessStock::DeleteItem1Click() {
+  const std::string barcode = CurrBarcode;
+  messageDlg("Confirm you wish to delete Item Barcode " + barcode, [this, barcode](bool yes) {
+    if (!yes) return;
+    const auto& rec = UniMainModule().UserRecord;
+    UniSPDeleteItem.paramByName("item_barcode").setAsString(barcode);
+    UniSPDeleteItem.paramByName("respperson_id").setAsInteger(rec.RespID);
+    UniSPDeleteItem.paramByName("company_id").setAsInteger(rec.Companyid);
+    UniSPDeleteItem.execProc();
+    showMessage("Item barcode " + barcode + " has been soft deleted. Please refresh the grid.");
+  });
+}
+
+void TUniFormProcessStock::OpenTenantPage(const std::string& page, const web::QueryKeys& keys) {
+  session().openWindow(web::tenantUrl(Database, page, keys));
+}
+
+// ---------------------------------------------------------------- job clock
+
+int TUniFormProcessStock::OpenClockJob() {
+  const auto& rec = UniMainModule().UserRecord;
+  UniQCheckClock.close();
+  UniQCheckClock.paramByName("respid").setAsInteger(rec.RespID);
+  UniQCheckClock.paramByName("compid").setAsInteger(rec.Companyid);
+  UniQCheckClock.open();
+  const int job = UniQCheckClock.isEmpty() ? 0 : UniQCheckClock.field("jobnumber").asInteger();
+  UniQCheckClock.close();
+  return job;
+}
+
+// The caption and the reminder show the employee's open time card, as the database holds it.
+void TUniFormProcessStock::ShowClockState() {
+  const int job = OpenClockJob();
+  ClockinoutofSelectedJob1.setCaption(job ? kClockOut : kClockIn);
+  UniLJobNoTime.setCaption("Job # = " + (job ? std::to_string(job) : std::string()));
+  UniTimerJob.setEnabled(job != 0);
+  UniPJobTime.setVisible(job != 0);
+}
+
+void TUniFormProcessStock::ClockinoutofSelectedJob1Click() {
+  if (CurrJobno == 0) {
+    showMessage("No valid job selected");
+    return;
+  }
+  const auto& rec = UniMainModule().UserRecord;
+  auto& sp = UniSPClockinout;
+  sp.paramByName("respperson_id").setAsInteger(rec.RespID);
+  sp.paramByName("work_date").setAsString(web::nowIso());
+  sp.paramByName("jobno").setAsInteger(CurrJobno);
+  sp.paramByName("roles_id").setAsInteger(rec.loginRole);
+  sp.paramByName("closeall").setAsString("N");
+  sp.paramByName("errormess").setAsString("");
+  sp.execProc();
+  showMessage(sp.paramByName("errormess").asString());
+  ShowClockState();
+}
+
+// ---------------------------------------------------------------- export
+
+void TUniFormProcessStock::ExporttoExcel1Click() {
+  std::vector<session::XlsxColumn> columns;
+  for (const auto& c : UniDBGStock.columns())
+    if (c.visible) columns.push_back({c.fieldName, c.title.empty() ? c.fieldName : c.title});
+  if (!UniSPGrid.active() || UniSPGrid.fieldCount() == 0 || columns.empty()) {
+    showMessage("No data or columns available to export.");
+    return;
+  }
+  session::ExportDataSetToXlsx(session(), UniSPGrid, "Stock Data",
+                               "Stock_Export_" + web::formatDateTime(web::nowIso(), "yyyyMMdd-HHnnss") + ".xlsx", columns);
+}
