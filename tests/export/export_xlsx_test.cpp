@@ -371,3 +371,29 @@ TEST(ExportXlsx, ARowsOnDemandQueryExportsEveryRow) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- a grid's columns
+
+// With a column list the sheet holds those fields in that order under their titles; an
+// auto-increment field is a whole number there, and an unknown field is refused.
+TEST(ExportXlsx, ColumnListChoosesFieldsOrderAndTitles) {
+  auto t = makeTable({{"item_id", FieldType::AutoInc}, {"item_name", FieldType::String, 20},
+                      {"hidden", FieldType::String, 5}, {"weight", FieldType::Float}},
+                     {{7, "Laptop", "x", Value()}, {8, "Monitor", "y", 2.5}});
+  const std::vector<session::XlsxColumn> cols = {{"weight", "Weight"}, {"item_name", "Item Name"}, {"item_id", "Item #"}};
+  const xlsxtest::Workbook wb(session::DataSetToXlsxBytes(*t, "Stock Data", cols));
+  EXPECT_EQ(wb.sheetNames(), std::vector<std::string>{"Stock Data"});
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(cellAt(wb, c, 1).value, cols[static_cast<size_t>(c)].title);
+    EXPECT_TRUE(cellAt(wb, c, 1).bold);
+  }
+  EXPECT_EQ(wb.valuedCellsInRow(1).size(), 3u);
+  EXPECT_FALSE(wb.cell(ref(0, 2)).has_value() && wb.cell(ref(0, 2))->hasValue);   // null weight: empty
+  EXPECT_EQ(cellAt(wb, 0, 3).value, "2.5");
+  EXPECT_EQ(cellAt(wb, 1, 2).value, "Laptop");
+  const auto id = cellAt(wb, 2, 3);
+  EXPECT_TRUE(id.isNumber());
+  EXPECT_EQ(id.value, "8");
+  EXPECT_EQ(id.numFormat, "0");
+  EXPECT_THROW(session::DataSetToXlsxBytes(*t, "Stock Data", std::vector<session::XlsxColumn>{{"no_such_field", "X"}}), data::DatabaseError);
+}
