@@ -53,6 +53,16 @@ void TUniFormProcessStock::BuildActions() {
            &UniSPSendToSales, &UniSPScrapItem, &UniSPAssign, &UniSPAddCompound, &UniSPProcesses, &UniSPSendToProcess,
            &UniSPSendToWix, &UniSPAddToCompound, &UniSPDismantle, &UniSPDeleteItem, &UniSPClockinout, &UniQCheckClock})
     ds->setConnection(conn);
+  addParams(UniSPSpecial, "UniSPSpecial", "UNIGUI_usp_fetch_spinstruction", {{"jobno", I, 0}, {"company_id", I, 0}});
+  // db carries the tenant's companion host, which the label page lives on.
+  addParams(UniSPBarcode, "UniSPBarcode", "UNIGUI_usp_fetch_item_details_for_bcprinting;1",
+            {{"db", S, 100}, {"item_barcode", S, 20}, {"company_id", I, 0}});
+  UniSPBarcode.params().add("url_out", S, 500, data::ParamDirection::InputOutput);
+  UniQFavourites.name = "UniQFavourites";
+  UniQFavourites.setSql("select template_vault_id,v.itemtemplate_id,itemtemplate_name,v.respperson_id from template_vault v,itemtemplate t\n"
+                        "where v.itemtemplate_id = t.itemtemplate_id and v.respperson_id = :resperson");
+  for (data::Dataset* ds : std::initializer_list<data::Dataset*>{&UniSPSpecial, &UniSPBarcode, &UniQFavourites})
+    ds->setConnection(conn);
   UniQCheckClock.name = "UniQCheckClock";
   UniQCheckClock.setSql("Select jobnumber from job_timecard where respperson_id = :respid AND company_id = :compid "
                         "AND time_out is null order by timecard_id");
@@ -81,12 +91,13 @@ void TUniFormProcessStock::BuildActions() {
   UniDatePicker.setFieldLabel("Select Transaction Date");
   UniDatePicker.dateFormat = "MM/dd/yyyy";
   UniDBLCBProcess.setListSource(&UniDSProcesses, "process_header_id", "process_name");
-  for (web::Panel* p : {&UniPDatePicker, &UniPSelectProcess, &UniPStores, &UniPPositional, &UniPJobTime}) {
-    p->setFloating(true);
-    p->setVisible(false);
-    p->setTop(160);
-    if (!p->left()) p->setLeft(420);
-  }
+  // The date, process and position panels mask the form until they are answered; the store
+  // choice and the clock reminder leave it usable, and the reminder can be dragged aside.
+  for (web::FloatingPanel* p : {&UniPStores, &UniPJobTime}) p->setModal(false);
+  for (web::FloatingPanel* p : {&UniPDatePicker, &UniPSelectProcess, &UniPPositional, &UniPStores}) p->setDraggable(false);
+  UniPDatePicker.setTop(160);
+  UniPJobTime.setLeft(20);
+  UniPJobTime.setTop(120);
 
   // ---- row menu
   UniDBGStock.onMouseDown = [this](web::MouseButton b, web::ShiftState, int x, int y) {
@@ -97,7 +108,24 @@ void TUniFormProcessStock::BuildActions() {
     UniPopupMenu.popup(x, y);
   };
   UseAuditItem1.onClick = ShowFormNotAvailable;
-  UseTemplateVault1.onClick = ShowFormNotAvailable;
+  UseTemplateVault1.onClick = [this] { ShowVault(true); };
+  ShowVault1.onClick = [this] { ShowVault(false); };
+  // Ctrl+F7 opens the template vault from anywhere on the form.
+  onKeyDown = [](int key, web::ShiftState shift) {
+    if (key == 118 && shift.ctrl) ShowFormNotAvailable();
+  };
+  UniDBGStock.onDblClick = [this] { UniDBGStockBodyDblClick(); };
+  UniBPrintLabel.onClick = [this] { UniBPrintLabelClick(); };
+  UniPSpecial.setModal(false);
+  UniPSpecial.setColor(web::rgb(220, 20, 60));
+  UniLSpecial.setFontColor(web::rgb(255, 255, 255));
+  UniBShowSpecial.onClick = [this] {
+    UniPSpecial.setVisible(false);
+    ShowFormNotAvailable();   // Special Instructions of CurrJobno
+  };
+  UniCBSpecial.onChange = [this] {
+    UniPSpecial.setVisible(UniCBSpecial.checked() && !UniLSpecial.caption().empty());
+  };
   AuditWaste1.onClick = [this] {
     const int company = UniMainModule().UserRecord.Companyid;
     if (company == 1 || company == 39) ShowFormNotAvailable();
@@ -396,4 +424,65 @@ void TUniFormProcessStock::ExporttoExcel1Click() {
   }
   session::ExportDataSetToXlsx(session(), UniSPGrid, "Stock Data",
                                "Stock_Export_" + web::formatDateTime(web::nowIso(), "yyyyMMdd-HHnnss") + ".xlsx", columns);
+}
+
+// ---------------------------------------------------------------- special instructions, label, vault
+
+// After a row click: the job's special instructions float over the grid while the box is ticked.
+void TUniFormProcessStock::ShowSpecialInstructions() {
+  if (!UniCBSpecial.checked()) {
+    UniPSpecial.setVisible(false);
+    return;
+  }
+  UniSPSpecial.close();
+  UniSPSpecial.paramByName("jobno").setAsInteger(CurrJobno);
+  UniSPSpecial.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
+  UniSPSpecial.execProc();
+  std::string text;
+  if (UniSPSpecial.active())
+    for (UniSPSpecial.first(); !UniSPSpecial.eof(); UniSPSpecial.next()) {
+      const std::string line = UniSPSpecial.field("event_specialinstruction").asString();
+      if (line.empty()) continue;
+      if (!text.empty()) text += "\n";
+      text += line;
+    }
+  UniSPSpecial.close();
+  UniLSpecial.setCaption(text);
+  UniPSpecial.setVisible(!text.empty());
+}
+
+void TUniFormProcessStock::UniBPrintLabelClick() {
+  if (!UniQItem.active() || UniQItem.isEmpty()) return;
+  const std::string url = web::tenantUrl(Database, "", {});
+  // The host part of the tenant's address ("https://<host>/").
+  const std::string host = url.substr(8, url.find('/', 8) - 8);
+  UniSPBarcode.paramByName("db").setAsString(host);
+  UniSPBarcode.paramByName("item_barcode").setAsString(UniQItem.field("ITEM_BARCODE").asString());
+  UniSPBarcode.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
+  UniSPBarcode.paramByName("url_out").setAsString("");
+  UniSPBarcode.execProc();
+  // The address comes whole from the database: it is opened only as a web address.
+  session().openWindow(UniSPBarcode.paramByName("url_out").asString());
+}
+
+void TUniFormProcessStock::ShowVault(bool auditMode) {
+  UniQFavourites.close();
+  UniQFavourites.paramByName("resperson").setAsInteger(UniMainModule().UserRecord.RespID);
+  UniQFavourites.open();
+  const bool empty = UniQFavourites.isEmpty();
+  UniQFavourites.close();
+  if (empty) {
+    showMessage("Your Template Vault has not been set up yet");
+    return;
+  }
+  if (!auditMode) showMessage("Please Ensure you Have the Correct Job #");
+  ShowFormNotAvailable();   // the Template Vault
+}
+
+void TUniFormProcessStock::UniDBGStockBodyDblClick() {
+  const auto* count = UniDBGStock.columnByField("SimpleItems");
+  if (!count || !count->visible || !UniSPGrid.active() || UniSPGrid.isEmpty()) return;
+  const auto& simple = UniSPGrid.field("SimpleItems");
+  if (!simple.isNull() && simple.asInteger() > 0 && UniSPGrid.field("Item_type").asString() == "Compound")
+    ShowFormNotAvailable();   // Compounded Items
 }

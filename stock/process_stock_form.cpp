@@ -65,7 +65,6 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   Settings1.onClick = ShowFormNotAvailable;
   ImportData.setVisible(false);
   ImportData.onClick = ShowFormNotAvailable;
-  ShowVault1.onClick = ShowFormNotAvailable;
   CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
   RunChecklist1.onClick = ShowFormNotAvailable;
 
@@ -146,7 +145,10 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   UniDBGStock.onAjaxEvent = [this](const std::string& name, const std::map<std::string, std::string>&) {
     if (name == "syncSelection" || name == "selectionchange") UpdateSelectionCount();
   };
-  UniDBGStock.onCellClick = [this](int) { SetCurrentRow(); };
+  UniDBGStock.onCellClick = [this](int) {
+    SetCurrentRow();
+    ShowSpecialInstructions();
+  };
 
   UniPFinder.setFloating(true);
   UniPFinder.setVisible(false);

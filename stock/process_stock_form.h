@@ -14,6 +14,7 @@
 #include "platform/web/controls.h"
 #include "platform/web/dbcontrols.h"
 #include "platform/web/dbgrid.h"
+#include "platform/web/floating_panel.h"
 #include "platform/web/links.h"
 #include "platform/web/session.h"
 
@@ -140,15 +141,15 @@ class TUniFormProcessStock : public web::Form {
   web::Button& UniBSendToBuyer = make<web::Button>(UniPButtons, "UniBSendToBuyer", "Send Selected to Buyer List ");
   web::Button& UniBSendToStore = make<web::Button>(UniPButtons, "UniBSendToStore", "Send to Store");
 
-  web::Panel& UniPDatePicker = make<web::Panel>("UniPDatePicker", "Select Scrapped Date");
+  web::FloatingPanel& UniPDatePicker = make<web::FloatingPanel>("UniPDatePicker", "Select Scrapped Date");
   web::DatePicker& UniDatePicker = make<web::DatePicker>(UniPDatePicker, "UniDatePicker");
   web::CheckBox& UniCBDestroy = make<web::CheckBox>(UniPDatePicker, "UniCBDestroy", "Destroy");
   web::Button& UniBSetDate = make<web::Button>(UniPDatePicker, "UniBSetDate", "Set Date");
   web::Button& UniBCancelDate = make<web::Button>(UniPDatePicker, "UniBCancelDate", "Cancel");
-  web::Panel& UniPSelectProcess = make<web::Panel>("UniPSelectProcess", "Select Process");
+  web::FloatingPanel& UniPSelectProcess = make<web::FloatingPanel>("UniPSelectProcess", "Select Process");
   web::DBLookupComboBox& UniDBLCBProcess = make<web::DBLookupComboBox>(UniPSelectProcess, "UniDBLCBProcess");
   web::Button& UniBSelect = make<web::Button>(UniPSelectProcess, "UniBSelect", "Select Process");
-  web::Panel& UniPStores = make<web::Panel>("UniPStores", "Select Online Stores");
+  web::FloatingPanel& UniPStores = make<web::FloatingPanel>("UniPStores", "Select Online Stores");
   web::CheckBox& UniCBWix = make<web::CheckBox>(UniPStores, "UniCBWix", "Wix Store", true);
   web::CheckBox& UniCBAmazon = make<web::CheckBox>(UniPStores, "UniCBAmazon", "Amazon", true);
   web::CheckBox& UniCBEbay = make<web::CheckBox>(UniPStores, "UniCBEbay", "Ebay", true);
@@ -190,13 +191,18 @@ class TUniFormProcessStock : public web::Form {
   web::MenuItem& AllforJob3 = make<web::MenuItem>(GenerateDatawipe1, "AllforJob3", "All for Job");
   web::MenuItem& JustThisDrive1 = make<web::MenuItem>(GenerateDatawipe1, "JustThisDrive1", "Just This Drive");
 
-  web::Panel& UniPPositional = make<web::Panel>("UniPPositional", "Scan Positional Barcode");
+  web::FloatingPanel& UniPPositional = make<web::FloatingPanel>("UniPPositional", "Scan Positional Barcode");
   web::Edit& UniEPositional = make<web::Edit>(UniPPositional, "UniEPositional");
   web::Button& UniBUpdatePosition = make<web::Button>(UniPPositional, "UniBUpdatePosition", "Update Position");
   web::Button& UniBCancelPosition = make<web::Button>(UniPPositional, "UniBCancelPosition", "Cancel");
 
+  // ---- special instructions of the current row's job
+  web::FloatingPanel& UniPSpecial = make<web::FloatingPanel>("UniPSpecial", "Special Instructions");
+  web::Label& UniLSpecial = make<web::Label>(UniPSpecial, "UniLSpecial");
+  web::Button& UniBShowSpecial = make<web::Button>(UniPSpecial, "UniBShowSpecial", "View Special Instructions");
+
   // ---- job clock reminder
-  web::Panel& UniPJobTime = make<web::Panel>("UniPJobTime");
+  web::FloatingPanel& UniPJobTime = make<web::FloatingPanel>("UniPJobTime");
   web::Label& UniLJobTimeText = make<web::Label>(UniPJobTime, "UniLJobTimeText", "Adding time to Job");
   web::Label& UniLJobNoTime = make<web::Label>(UniPJobTime, "UniLJobNoTime", "Job # = ");
   web::Timer& UniTimerJob = make<web::Timer>("UniTimerJob", 10000, false);
@@ -294,6 +300,8 @@ class TUniFormProcessStock : public web::Form {
       UniSPSendToProcess, UniSPSendToWix, UniSPAddToCompound, UniSPDismantle, UniSPDeleteItem, UniSPClockinout;
   data::DataSource UniDSProcesses{&UniSPProcesses};
   data::Query UniQCheckClock;
+  data::StoredProc UniSPSpecial, UniSPBarcode;
+  data::Query UniQFavourites;
 
   // ---- operations other forms call
   void PrepWhereCond();
@@ -359,6 +367,10 @@ class TUniFormProcessStock : public web::Form {
   void ClockinoutofSelectedJob1Click();
   void ShowClockState();
   void ExporttoExcel1Click();
+  void ShowSpecialInstructions();
+  void UniBPrintLabelClick();
+  void ShowVault(bool auditMode);
+  void UniDBGStockBodyDblClick();
   std::vector<web::Control*> RoleLocked;   // disabled while the role picker is shown
 };
 

@@ -7,6 +7,7 @@
 // employee's company, the others receive company_id. A barcode or id of another tenant is "not
 // found" and changes nothing. Procedures that write run in one transaction each (the catalog's
 // savepoint), so a refused call leaves nothing half-written.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -217,6 +218,34 @@ void customizedReportData(data::ProcContext& ctx) {
   ctx.conn.execute("INSERT INTO customized_item_report_data (company_id, item_id, deductions, manual_tests, automated_tests) "
                    "VALUES (:c, :i, :d, :m, :a)",
                    {{"c", company}, {"i", id}, {"d", deductions}, {"m", manual}, {"a", automated}});
+}
+
+// The label page of an item on the tenant's companion host `db`: its address with the barcode
+// and id as encoded query values. A host that is not a plain host name is refused.
+std::string queryValue(const std::string& v) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : v) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+  return out;
+}
+
+void labelAddress(data::ProcContext& ctx) {
+  const Value company = requireCompany(ctx);
+  const std::string host = trimmed(ctx.inText("db"));
+  if (host.empty()) throw DatabaseError("No host given for the label page.");
+  for (unsigned char c : host)
+    if (!std::isalnum(c) && c != '.' && c != '-') throw DatabaseError("'" + host + "' is not a host name.");
+  const StockItem item = itemByBarcode(ctx.conn, company, ctx.inText("item_barcode"));
+  ctx.setOut("url_out", "https://" + host + "/barcodeprinting.asp?itembc=" + queryValue(item.barcode) +
+                            "&itemid=" + item.id.asString());
 }
 
 // ------------------------------------------------------------------ the item record
@@ -450,6 +479,8 @@ void registerStockActionProcedures(data::ProcedureCatalog& cat) {
        textIn("asset_tag1", 20), textIn("asset_tag2", 20), textIn("asset_tag3", 20), textIn("resalescrap", 1),
        intIn("respperson_id_edit"), textIn("grade", 3)},
       modItem, true);
+  add(cat, "UNIGUI_usp_fetch_item_details_for_bcprinting",
+      {textIn("db", 100), textIn("item_barcode", 20), intIn("company_id"), textInOut("url_out", 500)}, labelAddress);
   add(cat, "UNIGUI_Job_Checkin",
       {intIn("respperson_id"), dateTimeIn("work_date"), intIn("jobno"), intIn("roles_id"), textIn("closeall", 1),
        textInOut("errormess", 100)},

@@ -27,6 +27,7 @@ class StockActionsTest : public MaintainStockTest {
                                            const std::string& email = demo::kAdminEmail) {
     auto ts = loggedIn(email);
     auto& f = form(*ts);
+    if (f.UniPRole.visible()) ts->dblClick(f.UniDBGRole, 1);   // an employee of several roles picks one
     for (auto box : boxes) ts->check(control<web::CheckBox>(f, box), true);
     // With sold items the dates filter on the sale date: empty dates list every status.
     const bool sold = f.UniCBSold.checked();
@@ -160,6 +161,7 @@ TEST_F(StockActionsTest, ScrapSetsTheDateOnEveryTickedRow) {
   tick(*ts, {"DM000001", "DM000003"});
   ts->click(f.UniBScrapItems);
   EXPECT_TRUE(f.UniPDatePicker.visible());
+  EXPECT_TRUE(f.UniPDatePicker.modal());
   EXPECT_EQ(f.UniDatePicker.date(), web::todayIso());
   ts->type(f.UniDatePicker, "2026-03-04");
   ts->clear();
@@ -365,6 +367,7 @@ TEST_F(StockActionsTest, PositionScansOfElevenCharactersOrMoreMoveTheItem) {
   ts->rightClick(f.UniDBGStock, rowOf(f, "DM000001"), 1, 100, 100);
   ts->click(f.UpdatePosition1);
   EXPECT_TRUE(f.UniPPositional.visible());
+  EXPECT_TRUE(f.UniPPositional.modal());
   struct Case {
     std::string code, place, message;
   };
@@ -432,6 +435,99 @@ TEST_F(StockActionsTest, RowMenuLinksOpenTenantPagesWithTheRowsValues) {
   }
 }
 
+// A row click shows its job's special instructions while the box is ticked; rows of jobs without
+// any hide the panel.
+TEST_F(StockActionsTest, SpecialInstructionsFollowTheClickedRowsJob) {
+  auto ts = wideListing();
+  auto& f = form(*ts);
+  const std::string withText = value(
+      "SELECT i.item_barcode FROM item i WHERE i.company_id = 1 AND i.stock_item_flag = 'Y' AND i.jobnumber IN "
+      "(SELECT vehicleschedule_id FROM vehicleschedule_specialinstructions) ORDER BY i.item_id");
+  const std::string without = value(
+      "SELECT i.item_barcode FROM item i WHERE i.company_id = 1 AND i.stock_item_flag = 'Y' AND i.jobnumber NOT IN "
+      "(SELECT vehicleschedule_id FROM vehicleschedule_specialinstructions) ORDER BY i.item_id");
+  ASSERT_NE(withText, "<none>");
+  ASSERT_NE(without, "<none>");
+  EXPECT_FALSE(f.UniPSpecial.visible());
+  current(*ts, withText);
+  EXPECT_TRUE(f.UniPSpecial.visible());
+  EXPECT_FALSE(f.UniPSpecial.modal());
+  EXPECT_EQ(f.UniLSpecial.caption(),
+            value("SELECT e.event_specialinstruction FROM vehicleschedule_specialinstructions v "
+                  "JOIN event_specialinstructions e ON e.event_specialinstructions_id = v.event_specialinstructions_id "
+                  "WHERE v.vehicleschedule_id = :j ORDER BY v.vehicleschedule_specialinstructions_id",
+                  {{"j", std::to_string(f.CurrJobno)}}).substr(0, f.UniLSpecial.caption().find('\n')));
+  ts->check(f.UniCBSpecial, false);
+  EXPECT_FALSE(f.UniPSpecial.visible());
+  ts->check(f.UniCBSpecial, true);
+  EXPECT_TRUE(f.UniPSpecial.visible());
+  current(*ts, without);
+  EXPECT_FALSE(f.UniPSpecial.visible());
+  current(*ts, withText);
+  ts->clear();
+  ts->click(f.UniBShowSpecial);
+  EXPECT_FALSE(f.UniPSpecial.visible());
+  EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable});
+}
+
+TEST_F(StockActionsTest, LabelOpensTheAddressTheDatabaseGives) {
+  {
+    data::Connection c(db_.uri());
+    c.execute("UPDATE item SET item_barcode = 'DM''1 &<b>' WHERE item_barcode = 'DM000001'");
+  }
+  auto ts = wideListing();
+  auto& f = form(*ts);
+  current(*ts, "DM'1 &<b>");
+  ts->selectTab(f.UniTSItemView);
+  ts->clear();
+  ts->click(f.UniBPrintLabel);
+  const std::string tenant = web::tenantUrl(f.Database, "", {});
+  const std::string host = tenant.substr(8, tenant.find('/', 8) - 8);
+  EXPECT_EQ(ts->openedUrls(), std::vector<std::string>{"https://" + host + "/barcodeprinting.asp?itembc=DM%271%20%26%3Cb%3E&itemid=" +
+                                                       f.Currec});
+  // A host that is no host name is refused by the procedure.
+  data::Connection c(db_.uri());
+  data::Params p;
+  p.add("db").setAsString("evil.example/x?");
+  p.add("item_barcode").setAsString("DM000003");
+  p.add("company_id").setAsInteger(1);
+  p.add("url_out", data::FieldType::String, 500, data::ParamDirection::InputOutput);
+  EXPECT_THROW(data::ProcedureCatalog::instance().call(c, "UNIGUI_usp_fetch_item_details_for_bcprinting;1", p),
+               data::DatabaseError);
+}
+
+TEST_F(StockActionsTest, VaultCompoundDoubleClickAndCtrlF7) {
+  struct Case {
+    std::string email;
+    std::vector<std::string> fromMenu;
+  };
+  for (const Case& c : std::vector<Case>{
+           {demo::kAdminEmail, {"Please Ensure you Have the Correct Job #", kFormNotAvailable}},
+           {demo::kTwoRolesEmail, {"Your Template Vault has not been set up yet"}}}) {
+    SCOPED_TRACE(c.email);
+    auto ts = wideListing({}, c.email);
+    auto& f = form(*ts);
+    ts->clear();
+    ts->click(f.ShowVault1);
+    EXPECT_EQ(ts->messages(), c.fromMenu);
+    ts->clear();
+    ts->click(f.UseTemplateVault1);
+    EXPECT_EQ(ts->messages().back(), c.fromMenu.back());
+  }
+  auto ts = wideListing({"UniCBCompounded"});
+  auto& f = form(*ts);
+  ts->clear();
+  ts->pressKey(118, web::ShiftState{true, false, false});
+  ts->pressKey(118);
+  EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable});
+  // A compound with members opens Compounded Items; a simple row does nothing.
+  ts->clear();
+  ts->dblClick(f.UniDBGStock, rowOf(f, "DM000001"));
+  EXPECT_TRUE(ts->messages().empty());
+  ts->dblClick(f.UniDBGStock, rowOf(f, "DMC00001"));
+  EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable});
+}
+
 // ---------------------------------------------------------------- job clock
 
 TEST_F(StockActionsTest, ClockInOutAndARefusedSecondJob) {
@@ -454,6 +550,8 @@ TEST_F(StockActionsTest, ClockInOutAndARefusedSecondJob) {
   EXPECT_EQ(f.ClockinoutofSelectedJob1.caption(), "Clock out from Selected Job");
   EXPECT_EQ(f.UniLJobNoTime.caption(), "Job # = " + jobA);
   EXPECT_TRUE(f.UniPJobTime.visible());
+  EXPECT_FALSE(f.UniPJobTime.modal());
+  EXPECT_TRUE(f.UniPJobTime.draggable());
   EXPECT_TRUE(f.UniTimerJob.enabled());
   ts->tick(f.UniTimerJob);
   EXPECT_FALSE(f.UniPJobTime.visible());
