@@ -58,6 +58,23 @@ void TUniFormProcessStock::BuildActions() {
   addParams(UniSPBarcode, "UniSPBarcode", "UNIGUI_usp_fetch_item_details_for_bcprinting;1",
             {{"db", S, 100}, {"item_barcode", S, 20}, {"company_id", I, 0}});
   UniSPBarcode.params().add("url_out", S, 500, data::ParamDirection::InputOutput);
+  addParams(UniSPMismatch, "UniSPMismatch", "UNIGUI_usp_fetch_mismatchsno;1", {{"company_id", I, 0}, {"respperson_id", I, 0}});
+  addParams(UniSPUpdateMismatch, "UniSPUpdateMismatch", "UNIGUI_update_mismatch_sno;1",
+            {{"item_barcode", S, 20}, {"company_id", I, 0}});
+  UniSPMismatch.setConnection(conn);
+  UniSPUpdateMismatch.setConnection(conn);
+  UniPSerial.setModal(false);
+  UniDBGSerials.setDataSource(&UniDSMismatch);
+  UniDBGSerials.checkBoxSelect = true;
+  UniDBGSerials.addColumn("item_barcode", "Item Barcode");
+  UniDBGSerials.addColumn("snoinzorv", "Serial in ZORV");
+  UniDBGSerials.addColumn("snoinvoidmark", "Serial in Voidmark");
+  UniDBGSerials.onDrawColumnCell = [](const web::GridRow& row, int, web::CellAttribs& a) {
+    a.fontColor = row.text("compounded") == "Y" ? web::rgb(0, 0, 255) : web::rgb(0, 0, 0);
+  };
+  UniDBGSerials.onDblClick = [this] { UniDBGSerialsDblClick(); };
+  UniBUpdateSerials.onClick = [this] { UniBUpdateSerialsClick(); };
+  UniBCloseSerials.onClick = [this] { UniPSerial.setVisible(false); };
   UniQFavourites.name = "UniQFavourites";
   UniQFavourites.setSql("select template_vault_id,v.itemtemplate_id,itemtemplate_name,v.respperson_id from template_vault v,itemtemplate t\n"
                         "where v.itemtemplate_id = t.itemtemplate_id and v.respperson_id = :resperson");
@@ -485,4 +502,45 @@ void TUniFormProcessStock::UniDBGStockBodyDblClick() {
   const auto& simple = UniSPGrid.field("SimpleItems");
   if (!simple.isNull() && simple.asInteger() > 0 && UniSPGrid.field("Item_type").asString() == "Compound")
     ShowFormNotAvailable();   // Compounded Items
+}
+
+// ---------------------------------------------------------------- mismatched serials
+
+void TUniFormProcessStock::CheckMismatchedSerials() {
+  const auto& rec = UniMainModule().UserRecord;
+  if (rec.Companyid != 38 || rec.rights != 20) return;
+  UniSPMismatch.close();
+  UniSPMismatch.paramByName("company_id").setAsInteger(rec.Companyid);
+  UniSPMismatch.paramByName("respperson_id").setAsInteger(0);
+  UniSPMismatch.execProc();
+  if (UniSPMismatch.active() && !UniSPMismatch.isEmpty()) {
+    UniPSerial.setVisible(true);
+    UniPSerial.bringToFront();
+  }
+}
+
+void TUniFormProcessStock::UniDBGSerialsDblClick() {
+  if (!UniSPMismatch.active() || UniSPMismatch.isEmpty()) return;
+  UniESearch.setText(UniSPMismatch.field("item_barcode").asString());
+  UniBRefreshClick();
+  if (GridRecords == 1 && UniPSerial.visible()) {
+    UniPCProcessStock.setActivePage(UniTSItemView);
+    UniPCProcessStockChange();
+  }
+}
+
+void TUniFormProcessStock::UniBUpdateSerialsClick() {
+  const auto ticked = UniDBGSerials.selectedBookmarks();
+  {
+    data::Transaction tx(UniMainModule().uniconn);
+    for (data::Bookmark b : ticked) {
+      UniSPMismatch.gotoBookmark(b);
+      UniSPUpdateMismatch.paramByName("item_barcode").setAsString(UniSPMismatch.field("item_barcode").asString());
+      UniSPUpdateMismatch.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
+      UniSPUpdateMismatch.execProc();
+    }
+    tx.commit();
+  }
+  showMessage(std::to_string(ticked.size()) + " Serials Updated Sucessfully");
+  UniPSerial.setVisible(false);
 }

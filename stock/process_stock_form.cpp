@@ -327,6 +327,7 @@ void TUniFormProcessStock::UniFormAfterShow() {
   Brindlework().UniMemo1.setText(WhereCond);
   LoadGrid();
   UniPLoading.setVisible(false);
+  CheckMismatchedSerials();
 }
 
 // ---------------------------------------------------------------- the filter fragment

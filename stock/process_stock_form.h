@@ -201,6 +201,12 @@ class TUniFormProcessStock : public web::Form {
   web::Label& UniLSpecial = make<web::Label>(UniPSpecial, "UniLSpecial");
   web::Button& UniBShowSpecial = make<web::Button>(UniPSpecial, "UniBShowSpecial", "View Special Instructions");
 
+  // ---- serials the register and the automated tests disagree on
+  web::FloatingPanel& UniPSerial = make<web::FloatingPanel>("UniPSerial", "Current Mismatched  Serials");
+  web::DBGrid& UniDBGSerials = make<web::DBGrid>(UniPSerial, "UniDBGSerials");
+  web::Button& UniBUpdateSerials = make<web::Button>(UniPSerial, "UniBUpdateSerials", "Update Selected");
+  web::Button& UniBCloseSerials = make<web::Button>(UniPSerial, "UniBCloseSerials", "Close");
+
   // ---- job clock reminder
   web::FloatingPanel& UniPJobTime = make<web::FloatingPanel>("UniPJobTime");
   web::Label& UniLJobTimeText = make<web::Label>(UniPJobTime, "UniLJobTimeText", "Adding time to Job");
@@ -300,7 +306,8 @@ class TUniFormProcessStock : public web::Form {
       UniSPSendToProcess, UniSPSendToWix, UniSPAddToCompound, UniSPDismantle, UniSPDeleteItem, UniSPClockinout;
   data::DataSource UniDSProcesses{&UniSPProcesses};
   data::Query UniQCheckClock;
-  data::StoredProc UniSPSpecial, UniSPBarcode;
+  data::StoredProc UniSPSpecial, UniSPBarcode, UniSPMismatch, UniSPUpdateMismatch;
+  data::DataSource UniDSMismatch{&UniSPMismatch};
   data::Query UniQFavourites;
 
   // ---- operations other forms call
@@ -371,6 +378,9 @@ class TUniFormProcessStock : public web::Form {
   void UniBPrintLabelClick();
   void ShowVault(bool auditMode);
   void UniDBGStockBodyDblClick();
+  void CheckMismatchedSerials();
+  void UniBUpdateSerialsClick();
+  void UniDBGSerialsDblClick();
   std::vector<web::Control*> RoleLocked;   // disabled while the role picker is shown
 };
 

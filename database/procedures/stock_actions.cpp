@@ -430,6 +430,31 @@ void jobCheckin(data::ProcContext& ctx) {
   ctx.setOut("errormess", "Clocked in to Job # " + job.asString());
 }
 
+// Items whose register serial differs from the serial their automated tests read (the latest
+// reading of each item), of one employee or (0) of all.
+constexpr const char* kMismatches =
+    "SELECT i.item_barcode, i.serial_number AS snoinzorv, b.serial_number AS snoinvoidmark, i.respperson_id, "
+    "r.respperson_name AS resppersonname, "
+    "CASE WHEN EXISTS (SELECT 1 FROM compounditem ci WHERE ci.item_id2 = i.item_id) THEN 'Y' ELSE 'N' END AS compounded "
+    "FROM item i JOIN brevane_testresults b ON b.item_id = i.item_id AND b.company_id = i.company_id "
+    "LEFT JOIN respperson r ON r.respperson_id = i.respperson_id "
+    "WHERE i.company_id = :company_id AND i.deleted <> 'Y' AND b.serial_number IS NOT NULL AND b.serial_number <> '' "
+    "AND b.brevane_testresults_id = (SELECT MAX(b2.brevane_testresults_id) FROM brevane_testresults b2 "
+    "WHERE b2.item_id = i.item_id AND b2.serial_number IS NOT NULL AND b2.serial_number <> '') "
+    "AND (i.serial_number IS NULL OR i.serial_number <> b.serial_number) "
+    "AND (:respperson_id = 0 OR i.respperson_id = :respperson_id) ORDER BY i.item_barcode";
+
+// The register takes the serial the automated tests read; the test results keep it too.
+void updateMismatch(data::ProcContext& ctx) {
+  const Value company = requireCompany(ctx);
+  const StockItem item = itemByBarcode(ctx.conn, company, ctx.inText("item_barcode"));
+  auto r = ctx.conn.select("SELECT serial_number FROM brevane_testresults WHERE item_id = :i AND company_id = :c "
+                           "AND serial_number IS NOT NULL AND serial_number <> '' ORDER BY brevane_testresults_id DESC",
+                           {{"i", item.id}, {"c", company}});
+  if (r.rows.empty()) throw DatabaseError("Item " + item.barcode + " has no serial from its automated tests.");
+  ctx.conn.execute("UPDATE item SET serial_number = :s WHERE item_id = :i", {{"s", r.rows[0][0]}, {"i", item.id}});
+}
+
 }  // namespace
 
 void registerStockActionProcedures(data::ProcedureCatalog& cat) {
@@ -481,6 +506,8 @@ void registerStockActionProcedures(data::ProcedureCatalog& cat) {
       modItem, true);
   add(cat, "UNIGUI_usp_fetch_item_details_for_bcprinting",
       {textIn("db", 100), textIn("item_barcode", 20), intIn("company_id"), textInOut("url_out", 500)}, labelAddress);
+  addListing(cat, "UNIGUI_usp_fetch_mismatchsno", {intIn("company_id"), intIn("respperson_id")}, kMismatches);
+  add(cat, "UNIGUI_update_mismatch_sno", {textIn("item_barcode", 20), intIn("company_id")}, updateMismatch, true);
   add(cat, "UNIGUI_Job_Checkin",
       {intIn("respperson_id"), dateTimeIn("work_date"), intIn("jobno"), intIn("roles_id"), textIn("closeall", 1),
        textInOut("errormess", 100)},

@@ -87,3 +87,6 @@ CREATE INDEX ix_customized_item_report_item ON customized_item_report_data (item
 -- Who scrapped or deleted an item.
 ALTER TABLE item ADD COLUMN scrappedby INTEGER;
 ALTER TABLE item ADD COLUMN deletedby INTEGER;
+
+-- The serial number the automated tests read from the device, to compare with the register's.
+ALTER TABLE brevane_testresults ADD COLUMN serial_number CITEXT(50);

@@ -322,6 +322,60 @@ TEST_F(StockDetailTest, CompaniesWithRulesOfTheirOwn) {
   }
 }
 
+// Company 38 with rights 20 is shown the items whose register serial differs from the one the
+// automated tests read, and can take the tested serial over.
+TEST_F(StockDetailTest, MismatchedSerialsForCompany38WithRights20) {
+  const std::string email = tenantWithId(38);
+  {
+    data::Connection c(db_.uri());
+    const char* items[][3] = {{"M38-0001", "SN-A", "SN-A-TESTED"}, {"M38-0002", "SN-B", "SN-B"}, {"M38-0003", "", "SN-C"}};
+    int id = 9001;
+    for (const auto& it : items) {
+      c.execute("INSERT INTO item (item_id, company_id, item_barcode, item_name, serial_number, item_type, "
+                "stock_item_flag, sclocation_id, sclocation_id2, respperson_id, stockadded_on) "
+                "VALUES (:id, 38, :b, 'Tested laptop', :s, 'S', 'Y', 938, 938, 938, '2026-01-02')",
+                {{"id", id}, {"b", it[0]}, {"s", it[1]}});
+      c.execute("INSERT INTO brevane_testresults (company_id, item_id, component_name, result, serial_number) "
+                "VALUES (38, :id, 'Battery', 'Passed', :s)",
+                {{"id", id}, {"s", it[2]}});
+      ++id;
+    }
+    // Another tenant's mismatch is never listed.
+    c.execute("INSERT INTO brevane_testresults (company_id, item_id, component_name, result, serial_number) "
+              "SELECT company_id, item_id, 'Battery', 'Passed', 'OTHER' FROM item WHERE item_barcode = 'OT000001'");
+  }
+  setRights(938, 19);
+  {
+    auto ts = loggedIn(email);
+    EXPECT_FALSE(form(*ts).UniPSerial.visible());
+  }
+  setRights(938, 20);
+  auto ts = loggedIn(email);
+  auto& f = form(*ts);
+  ASSERT_TRUE(f.UniPSerial.visible());
+  EXPECT_EQ(f.UniPSerial.caption(), "Current Mismatched  Serials");
+  ASSERT_EQ(f.UniSPMismatch.recordCount(), 2);
+  EXPECT_EQ(f.UniSPMismatch.rowValue(1, f.UniSPMismatch.field("item_barcode").index()).asString(), "M38-0001");
+  EXPECT_EQ(f.UniSPMismatch.rowValue(2, f.UniSPMismatch.field("snoinvoidmark").index()).asString(), "SN-C");
+  ts->dblClick(f.UniDBGSerials, 1);
+  EXPECT_EQ(f.GridRecords, 1);
+  EXPECT_EQ(f.UniPCProcessStock.activePage(), &f.UniTSItemView);
+  EXPECT_EQ(f.UniDBEBarcode.text(), "M38-0001");
+  ts->tickRow(f.UniDBGSerials, 1);
+  ts->tickRow(f.UniDBGSerials, 2);
+  ts->clear();
+  ts->click(f.UniBUpdateSerials);
+  EXPECT_EQ(ts->messages(), std::vector<std::string>{"2 Serials Updated Sucessfully"});
+  EXPECT_FALSE(f.UniPSerial.visible());
+  data::Connection c(db_.uri());
+  auto rows = c.select("SELECT serial_number FROM item WHERE company_id = 38 ORDER BY item_barcode").rows;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][0].asString(), "SN-A-TESTED");
+  EXPECT_EQ(rows[1][0].asString(), "SN-B");
+  EXPECT_EQ(rows[2][0].asString(), "SN-C");
+  EXPECT_NE(itemRow("OT000001", "serial_number")[0].asString(), "OTHER");
+}
+
 // A restricted employee's actions stay off, also after rows whose own rules would allow them.
 TEST_F(StockDetailTest, RestrictedEmployeeKeepsActionsDisabled) {
   auto ts = loggedIn(demo::kRestrictedEmail);
