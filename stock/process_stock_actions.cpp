@@ -133,7 +133,11 @@ void TUniFormProcessStock::BuildActions() {
   };
   UniDBGStock.onDblClick = [this] { UniDBGStockBodyDblClick(); };
   UniBPrintLabel.onClick = [this] { UniBPrintLabelClick(); };
+  // Over the top right of the filter panel, where it hides least; the user may drag it aside.
   UniPSpecial.setModal(false);
+  UniPSpecial.setLeft(900);
+  UniPSpecial.setTop(60);
+  UniPSpecial.setWidth(380);
   UniPSpecial.setColor(web::rgb(220, 20, 60));
   UniLSpecial.setFontColor(web::rgb(255, 255, 255));
   UniBShowSpecial.onClick = [this] {

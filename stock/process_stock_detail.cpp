@@ -37,7 +37,8 @@ void TUniFormProcessStock::BuildDetailPage() {
   auto* conn = &UniMainModule().uniconn;
   for (data::Dataset* ds : std::initializer_list<data::Dataset*>{
            &UniQItem, &UniQR2Verbage, &UniQR2Function, &UniQR2Condition, &UniQueryUOM, &UniQSalesUOM, &UniQLocation,
-           &UniQSubLoc, &UniQGrade, &UniQItemCat, &UniQItemSub, &UniQItemTemplate, &UniSPModItem, &UniSPReportData,
+           &UniQSubLoc, &UniQGrade, &UniQItemCat, &UniQItemSub, &UniQItemTemplate, &UniQItemEmployee, &UniSPModItem,
+           &UniSPReportData,
            &UniSPUpdatePosition})
     ds->setConnection(conn);
 
@@ -70,6 +71,9 @@ void TUniFormProcessStock::BuildDetailPage() {
            {&UniQItemCat, "UniQItemCat", "select category_id, category_name from category where company_id = :compid"},
            {&UniQItemSub, "UniQItemSub",
             "select subcategory_id, subcategory_name, category_id from subcategory where company_id = :compid"},
+           // Former employees too: the item keeps the name of whoever booked it.
+           {&UniQItemEmployee, "UniQItemEmployee",
+            "select respperson_id, respperson_name from respperson where company_id = :compid"},
            {&UniQItemTemplate, "UniQItemTemplate",
             "select itemtemplate_id, itemtemplate_name, subcategory_id, category_type from itemtemplate "
             "where company_id = :compid"}}) {
@@ -165,6 +169,7 @@ void TUniFormProcessStock::BuildDetailPage() {
     b.edit->setDataSource(b.source, b.field);
     b.edit->setReadOnly(b.readOnly);
   }
+  UniDBMemo1.setFieldLabel("Description");
   UniDBMemo1.setDataSource(&UniDSItem, "ITEM_DESCRIPTION");
   struct NumberBox {
     web::Edit* edit;
@@ -214,6 +219,7 @@ void TUniFormProcessStock::BuildDetailPage() {
     l.box->onChange = [] {};
   }
   UniDBLCBEmployee.setFieldLabel("Employee Name");
+  UniDBLCBEmployee.setListSource(&UniDSItemEmployee, "respperson_id", "respperson_name");
   UniDBLCBEmployee.setDataSource(&UniDSItem, "RESPPERSON_ID");
   UniDBLCBEmployee.setReadOnly(true);
   UniDBLCBCurrLoc.setReadOnly(true);
@@ -317,7 +323,7 @@ void TUniFormProcessStock::OpenDetailRecord() {
     UniQItem.paramByName("itemid").setAsInteger(UniSPGrid.field("item_id").asInteger());
   for (data::Dataset* ds : std::initializer_list<data::Dataset*>{
            &UniQR2Verbage, &UniQR2Function, &UniQR2Condition, &UniQueryUOM, &UniQLocation, &UniQSubLoc,
-           &UniQSalesUOM, &UniQGrade, &UniQItemCat, &UniQItemSub, &UniQItemTemplate})
+           &UniQSalesUOM, &UniQGrade, &UniQItemCat, &UniQItemSub, &UniQItemTemplate, &UniQItemEmployee})
     ds->open();
   UniQItem.close();
   UniQItem.open();

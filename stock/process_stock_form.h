@@ -295,11 +295,11 @@ class TUniFormProcessStock : public web::Form {
   data::Query UniQItem;
   data::DataSource UniDSItem{&UniQItem};
   data::Query UniQR2Verbage, UniQR2Function, UniQR2Condition, UniQueryUOM, UniQSalesUOM, UniQLocation, UniQSubLoc,
-      UniQGrade, UniQItemCat, UniQItemSub, UniQItemTemplate;
+      UniQGrade, UniQItemCat, UniQItemSub, UniQItemTemplate, UniQItemEmployee;
   data::DataSource UniDSR2Verbage{&UniQR2Verbage}, UniDSR2Function{&UniQR2Function},
       UniDSR2Condition{&UniQR2Condition}, UniDSUOM{&UniQueryUOM}, UniDSSalesUOM{&UniQSalesUOM},
       UniDSLocation{&UniQLocation}, UniDSSubLoc{&UniQSubLoc}, UniDSGrade{&UniQGrade}, UniDSItemCat{&UniQItemCat},
-      UniDSItemSub{&UniQItemSub}, UniDSItemTemplate{&UniQItemTemplate};
+      UniDSItemSub{&UniQItemSub}, UniDSItemTemplate{&UniQItemTemplate}, UniDSItemEmployee{&UniQItemEmployee};
   data::StoredProc UniSPModItem, UniSPReportData, UniSPUpdatePosition;
   // Actions.
   data::StoredProc UniSPSendToSales, UniSPScrapItem, UniSPAssign, UniSPAddCompound, UniSPProcesses,
