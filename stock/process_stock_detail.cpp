@@ -269,18 +269,25 @@ void TUniFormProcessStock::ApplyAccessRules() {
   SetEnabledRowItems();
   const auto items = UniMainMenu.items();
   for (size_t i = 0; i + 1 < items.size(); ++i) items[i]->setEnabled(false);
+  // "Change Login" stays: a restricted employee must be able to hand the browser to someone else.
   auto& hub = Brindlework();
   const auto hubItems = hub.UniMainMenu.items();
-  for (size_t i = 0; i + 1 < hubItems.size(); ++i) hubItems[i]->setEnabled(false);
+  for (size_t i = 0; i + 1 < hubItems.size(); ++i)
+    if (hubItems[i] != &hub.Login1) hubItems[i]->setEnabled(false);
 }
 
-// The row menu's enabling for the current row. A restricted employee's items stay disabled
-// whatever the row allows.
+// The row menu's enabling for the current row (the row clicked, with either button). A
+// restricted employee's items stay disabled whatever the row allows.
 void TUniFormProcessStock::SetEnabledRowItems() {
   const auto& rec = UniMainModule().UserRecord;
   const bool restricted = rec.RestrictedItem == "Y";
+  const bool row = UniSPGrid.active() && !UniSPGrid.isEmpty();
+  const std::string status = row ? UniSPGrid.field("Stock_item_Flag").asString() : "";
   DismantleCompounded1.setEnabled(!restricted && Item_type == "Compound");
-  AuditItem1.setEnabled(!restricted && !CurrWeight.empty() && CurrWeight != "0");
+  const bool auditable = Item_type == "Compound" || Item_type == "Simple" || Item_type == "Composite";
+  const bool weighed = !CurrWeight.empty() && CurrWeight != "0";
+  AuditItem1.setEnabled(!restricted && auditable && status != "Scrapped" && weighed);
+  GenerateDatawipe1.setVisible(row && UniSPGrid.field("Datawipe").asString() == "Y");
   LookInside1.setEnabled(Item_type == "Compound" || Item_type == "Composite");
   if (restricted)
     for (auto* m : {&DeleteItem1, &UpdatePosition1, &AddtoExistingCompounded1, &AddtoThisExistingCompounded1,

@@ -396,7 +396,7 @@ TEST_F(StockActionsTest, PositionScansOfElevenCharactersOrMoreMoveTheItem) {
 TEST_F(StockActionsTest, RowMenuLinksOpenTenantPagesWithTheRowsValues) {
   {
     data::Connection c(db_.uri());
-    c.execute("UPDATE item SET item_barcode = 'DM''1#&x=</script>' WHERE item_barcode = 'DM000001'");
+    c.execute("UPDATE item SET item_barcode = 'DM''1#&x=</script>', datawipe = 'Y' WHERE item_barcode = 'DM000001'");
   }
   auto ts = wideListing();
   auto& f = form(*ts);

@@ -70,15 +70,18 @@ TEST_F(StockDetailTest, RowClickHandsTheRowToTheSessionAndTheMenu) {
   auto& mm = ts->mainModule<TUniMainModule>();
   struct Case {
     std::string barcode, type;
-    bool dismantle, lookInside;
+    bool dismantle, lookInside, audit, datawipe;
   };
   {
     data::Connection c(db_.uri());
-    c.execute("UPDATE item SET weight = 0 WHERE item_barcode = 'DM000002'");
+    c.execute("UPDATE item SET weight = 0, datawipe = 'Y' WHERE item_barcode = 'DM000002'");
+    c.execute("UPDATE item SET datawipe = 'N' WHERE item_barcode IN ('DM000001', 'DMC00001', 'DM000004')");
+    c.execute("UPDATE item SET stock_item_flag = 'D', destroydate = stockadded_on WHERE item_barcode = 'DM000004'");
   }
-  for (const Case& c : std::vector<Case>{{"DM000001", "Simple", false, false},
-                                         {"DMC00001", "Compound", true, true},
-                                         {"DM000002", "Composite", false, true}}) {
+  for (const Case& c : std::vector<Case>{{"DM000001", "Simple", false, false, true, false},
+                                         {"DMC00001", "Compound", true, true, false, false},   // weight 0
+                                         {"DM000002", "Composite", false, true, false, true},
+                                         {"DM000004", "Simple", false, false, false, false}}) {   // scrapped
     SCOPED_TRACE(c.barcode);
     showBarcode(*ts, c.barcode);
     const auto row = itemRow(c.barcode, "item_id, itemtemplate_id, jobnumber, weight");
@@ -91,8 +94,9 @@ TEST_F(StockDetailTest, RowClickHandsTheRowToTheSessionAndTheMenu) {
     EXPECT_EQ(mm.UserRecord.TemplateID, row[1].asInt64());
     EXPECT_EQ(f.DismantleCompounded1.enabled(), c.dismantle);
     EXPECT_EQ(f.LookInside1.enabled(), c.lookInside);
-    // Weight 0 disables the audit.
-    EXPECT_EQ(f.AuditItem1.enabled(), row[3].asFloat() != 0);
+    // Weight 0 and scrapped items cannot be audited; only wiped items offer wipe certificates.
+    EXPECT_EQ(f.AuditItem1.enabled(), c.audit);
+    EXPECT_EQ(f.GenerateDatawipe1.visible(), c.datawipe);
     EXPECT_EQ(f.UniDBGStock.title(), "Total Records Returned = 1   Current record # is " + f.Currec);
   }
 }
@@ -275,6 +279,23 @@ TEST_F(StockDetailTest, RefusedSaveReopensTheRecordWithoutSuccessMessage) {
   EXPECT_TRUE(f.UniTSItemView.enabled());
 }
 
+// The detail page's scan box moves the item as the row menu's does: 10 characters are no code.
+TEST_F(StockDetailTest, DetailPagePositionScan) {
+  auto ts = loggedIn();
+  auto& f = form(*ts);
+  openDetail(*ts, "DM000001");
+  const auto before = itemRow("DM000001");
+  ts->type(f.UniEPositionBC, "POS-A-02-R");
+  ts->click(f.UniBUpdatePos);
+  EXPECT_EQ(itemRow("DM000001"), before);
+  ts->type(f.UniEPositionBC, "POS-A-02-R2-C4");
+  ts->click(f.UniBUpdatePos);
+  EXPECT_EQ(f.UniDBERackPos.text(), "Rack A2");
+  EXPECT_EQ(f.UniDBERowPos.text(), "Row 2");
+  EXPECT_EQ(f.UniDBECell.text(), "4");
+  EXPECT_EQ(f.UniDBLCBSubLoc.keyValue(), "2");
+}
+
 // ---------------------------------------------------------------- rights and companies
 
 TEST_F(StockDetailTest, RightsDecideOriginLocationCategoryBlockTemplateAndDelete) {
@@ -396,9 +417,12 @@ TEST_F(StockDetailTest, RestrictedEmployeeKeepsActionsDisabled) {
   EXPECT_FALSE(f.UniTSItemView.enabled());
   const auto items = f.UniMainMenu.items();
   for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->enabled(), i + 1 == items.size()) << items[i]->caption();
-  // The hub's own rules may disable its last item too; none before it stays enabled.
-  const auto hub = ts->form<TBrindlework>().UniMainMenu.items();
-  for (size_t i = 0; i + 1 < hub.size(); ++i) EXPECT_FALSE(hub[i]->enabled()) << hub[i]->caption();
+  // The hub's own rules may disable its last item too; none before it stays enabled but "Change
+  // Login".
+  auto& hubForm = ts->form<TBrindlework>();
+  const auto hub = hubForm.UniMainMenu.items();
+  for (size_t i = 0; i + 1 < hub.size(); ++i)
+    EXPECT_EQ(hub[i]->enabled(), hub[i] == &hubForm.Login1) << hub[i]->caption();
 }
 
 }  // namespace

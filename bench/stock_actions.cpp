@@ -1,0 +1,217 @@
+// Maintain Stock's bulk actions and register export on the 1,000,000-item register
+// (bench/stock_bench.h), every date of the first tenant listed.
+//
+// Staging: 10,000 ticked rows sent to sale ("Sell Selected Items") and to a move ("Assign Selected
+// Items") as the user clicks them, against a raw prepared INSERT of the same rows in one
+// transaction (sqlite3 prepare/bind/step, libpq PQprepare/PQexecPrepared). Target: ratio <= 3.
+// Export: "Export to Excel" of the whole listing against DataSetToXlsxBytes of the same dataset.
+// Target: ratio <= 1.2. Ratios are printed at the end.
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/stock_bench.h"
+#include "session/export_xlsx.h"
+
+namespace {
+
+using namespace stockbench;
+
+constexpr int kTicked = 10000;
+std::map<std::string, double> gMillis;   // benchmark name -> mean milliseconds per iteration
+
+// Maintain Stock listing every date of the tenant, the first kTicked rows ticked.
+Logged wholeTenant(const std::string& uri, bool tick) {
+  Logged l = login(uri);
+  auto& f = *l.form;
+  l.ts->type(f.UniDTPAddedFrom, "2000-01-01");
+  l.ts->click(f.UniBRefresh);
+  if (tick) {
+    l.ts->type(f.UniENumRows, std::to_string(kTicked));
+    l.ts->click(f.UniBSelectFirstN);
+  }
+  return l;
+}
+
+void clearStaged(const std::string& uri) {
+  data::Connection conn(uri);
+  conn.execute("DELETE FROM unigui_sales_info");
+  conn.execute("DELETE FROM item_batch_temp");
+}
+
+enum class Action { Sale, Move };
+
+void ours(benchmark::State& state, const std::string& uri, Action a) {
+  Logged l = wholeTenant(uri, true);
+  auto& f = *l.form;
+  if (f.UniDBGStock.selectedCount() != kTicked) {
+    state.SkipWithError("fewer rows than ticked");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearStaged(uri);
+    l.ts->clear();
+    state.ResumeTiming();
+    l.ts->click(a == Action::Sale ? static_cast<web::Control&>(f.UniBSellStock) : f.UniBAssign);
+  }
+  data::Connection conn(uri);
+  const char* count = a == Action::Sale ? "SELECT COUNT(*) FROM unigui_sales_info" : "SELECT COUNT(*) FROM item_batch_temp";
+  state.counters["staged"] = static_cast<double>(conn.select(count).rows[0][0].asInt64());
+  clearStaged(uri);
+}
+
+// The ticked rows' ids and barcodes, as the form stages them.
+std::vector<std::pair<std::string, std::string>> tickedRows(const std::string& uri, int& company) {
+  Logged l = wholeTenant(uri, true);
+  company = l.company;
+  std::vector<std::pair<std::string, std::string>> out;
+  auto& ds = l.form->UniSPGrid;
+  for (auto b : l.form->UniDBGStock.selectedBookmarks()) {
+    ds.gotoBookmark(b);
+    out.emplace_back(ds.field("item_id").asString(), ds.field("item_barcode").asString());
+  }
+  return out;
+}
+
+constexpr const char* kSaleInsert =
+    "INSERT INTO unigui_sales_info (guid, company_id, item_id, item_barcode, respperson_id, member_of_compound) "
+    "VALUES ($1, $2, $3, $4, $5, 'N')";
+constexpr const char* kMoveInsert =
+    "INSERT INTO item_batch_temp (guid, company_id, kind, item_id) VALUES ($1, $2, 'M', $3)";
+
+void rawSqlite(benchmark::State& state, Action a) {
+  const std::string uri = sqliteUri();
+  int company = 0;
+  const auto rows = tickedRows(uri, company);
+  sqlite3* dbh = nullptr;
+  sqlite3_open_v2(uri.substr(7).c_str(), &dbh, SQLITE_OPEN_READWRITE, nullptr);
+  std::string sql = a == Action::Sale ? kSaleInsert : kMoveInsert;
+  for (char& c : sql)
+    if (c == '$') c = '?';
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearStaged(uri);
+    state.ResumeTiming();
+    sqlite3_exec(dbh, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(dbh, sql.c_str(), -1, &st, nullptr);
+    for (const auto& [id, barcode] : rows) {
+      sqlite3_bind_text(st, 1, "BENCH-GUID", -1, SQLITE_STATIC);
+      sqlite3_bind_int(st, 2, company);
+      sqlite3_bind_int64(st, 3, std::stoll(id));
+      if (a == Action::Sale) {
+        sqlite3_bind_text(st, 4, barcode.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 5, 1);
+      }
+      if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(dbh));
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(dbh, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(dbh);
+  clearStaged(uri);
+}
+
+void rawPg(benchmark::State& state, Action a) {
+  const std::string uri = pgUri();
+  int company = 0;
+  const auto rows = tickedRows(uri, company);
+  PGconn* pg = PQconnectdb(uri.c_str());
+  PQclear(PQprepare(pg, "stage", a == Action::Sale ? kSaleInsert : kMoveInsert, a == Action::Sale ? 5 : 3, nullptr));
+  const std::string companyText = std::to_string(company);
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearStaged(uri);
+    state.ResumeTiming();
+    PQclear(PQexec(pg, "BEGIN"));
+    for (const auto& [id, barcode] : rows) {
+      const char* values[] = {"BENCH-GUID", companyText.c_str(), id.c_str(), barcode.c_str(), "1"};
+      PGresult* r = PQexecPrepared(pg, "stage", a == Action::Sale ? 5 : 3, values, nullptr, nullptr, 0);
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(r));
+      PQclear(r);
+    }
+    PQclear(PQexec(pg, "COMMIT"));
+  }
+  PQfinish(pg);
+  clearStaged(uri);
+}
+
+// ---------------------------------------------------------------- export
+
+void exportOurs(benchmark::State& state, const std::string& uri) {
+  Logged l = wholeTenant(uri, false);
+  auto& f = *l.form;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    l.ts->clear();
+    state.ResumeTiming();
+    l.ts->click(f.ExporttoExcel1);
+    bytes = l.ts->downloads().empty() ? 0 : l.ts->downloads()[0].bytes.size();
+  }
+  state.counters["rows"] = f.GridRecords;
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void exportRaw(benchmark::State& state, const std::string& uri) {
+  Logged l = wholeTenant(uri, false);
+  size_t bytes = 0;
+  for (auto _ : state) bytes = session::DataSetToXlsxBytes(l.form->UniSPGrid, "data").size();
+  state.counters["rows"] = l.form->GridRecords;
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void registerAll() {
+  for (const std::string backend : {"sqlite", "pg"}) {
+    if (backend == "pg" && pgServer().empty()) continue;
+    auto uri = [backend] { return backend == "sqlite" ? sqliteUri() : pgUri(); };
+    for (Action a : {Action::Sale, Action::Move}) {
+      const std::string n = a == Action::Sale ? "sale" : "move";
+      benchmark::RegisterBenchmark((backend + "/ours/" + n).c_str(), [uri, a](benchmark::State& s) { ours(s, uri(), a); })
+          ->Unit(benchmark::kMillisecond)->Iterations(3);
+      benchmark::RegisterBenchmark((backend + "/raw/" + n).c_str(), [backend, a](benchmark::State& s) {
+        if (backend == "sqlite") rawSqlite(s, a);
+        else rawPg(s, a);
+      })->Unit(benchmark::kMillisecond)->Iterations(3);
+    }
+    benchmark::RegisterBenchmark((backend + "/ours/export").c_str(), [uri](benchmark::State& s) { exportOurs(s, uri()); })
+        ->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark((backend + "/raw/export").c_str(), [uri](benchmark::State& s) { exportRaw(s, uri()); })
+        ->Unit(benchmark::kMillisecond)->Iterations(2);
+  }
+}
+
+class Collect : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (!r.error_occurred && r.iterations > 0)
+        gMillis[r.benchmark_name().substr(0, r.benchmark_name().find("/iterations"))] = r.GetAdjustedRealTime();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  registerAll();
+  Collect reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nOurs vs raw (targets: staging ratio <= 3, export ratio <= 1.2)\n");
+  for (const char* backend : {"sqlite", "pg"})
+    for (const char* n : {"sale", "move", "export"}) {
+      auto o = gMillis.find(std::string(backend) + "/ours/" + n), r = gMillis.find(std::string(backend) + "/raw/" + n);
+      if (o == gMillis.end() || r == gMillis.end()) continue;
+      std::printf("  %-7s %-7s ours %10.2f ms   raw %10.2f ms   ratio %.2f\n", backend, n, o->second, r->second,
+                  o->second / r->second);
+    }
+  benchmark::Shutdown();
+  return 0;
+}
