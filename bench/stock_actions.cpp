@@ -187,22 +187,13 @@ void registerAll() {
   }
 }
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (!r.error_occurred && r.iterations > 0)
-        gMillis[r.benchmark_name().substr(0, r.benchmark_name().find("/iterations"))] = r.GetAdjustedRealTime();
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   registerAll();
-  Collect reporter;
+  CollectMillis reporter(gMillis);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nOurs vs raw (targets: staging ratio <= 3, export ratio <= 1.2)\n");
   for (const char* backend : {"sqlite", "pg"})

@@ -7,12 +7,16 @@
 // may lack newer tables: remove it to have it built again.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "database/demo/demo.h"
 #include "database/demo/generate.h"
@@ -102,5 +106,24 @@ inline Logged login(const std::string& uri) {
   if (!l.form->showing()) throw std::runtime_error("login failed");
   return l;
 }
+
+// The console report, keeping each run's mean real time in milliseconds under the benchmark's
+// name (without its "/min_time:..." or "/iterations:..." suffix), for the ratios printed after.
+class CollectMillis : public benchmark::ConsoleReporter {
+ public:
+  explicit CollectMillis(std::map<std::string, double>& out) : out_(out) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.error_occurred || r.iterations == 0) continue;
+      std::string name = r.benchmark_name();
+      for (const char* suffix : {"/min_time", "/iterations"}) name = name.substr(0, name.find(suffix));
+      out_[name] = r.GetAdjustedRealTime();   // the benchmarks report in ms
+    }
+  }
+
+ private:
+  std::map<std::string, double>& out_;
+};
 
 }  // namespace stockbench
