@@ -257,10 +257,6 @@ void TUniFormProcessStock::ApplyAccessRules() {
   const auto& rec = UniMainModule().UserRecord;
   ShowTemplate1.setEnabled(rec.rights > 18);
   DeleteItem1.setEnabled(rec.rights > 18);
-  if (rec.Companyid == 39) {
-    UniCBCompounded.setChecked(true);
-    UniCBShowInside.setEnabled(true);
-  }
   if (rec.RestrictedItem != "Y") return;
   UniTSItemView.setEnabled(false);
   for (auto* b : {&UniBSellStock, &UniBScrapItems, &UniBAssign, &UniBCompound, &UniBSendToProcess, &UniBSendToBuyer,

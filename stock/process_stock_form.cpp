@@ -281,6 +281,21 @@ void TUniFormProcessStock::UniFormCreate() {
   UniDTPAddedFrom.setValue(monthBefore(UniDTPAddedTo.date()));
 }
 
+// Company 39 works with compounds: its register opens on them with a lean set of columns. The
+// form is made before the log-in names the company, so this runs at the first showing of a
+// company 39 session; later showings keep what the user changed.
+void TUniFormProcessStock::ApplyCompanyLayout() {
+  if (CompanyLayoutApplied || UniMainModule().UserRecord.Companyid != 39) return;
+  CompanyLayoutApplied = true;
+  UniCBCompounded.setChecked(true);
+  UniCBShowInside.setEnabled(true);
+  for (const char* field : {"SubLocation", "itemtemplate_name", "Stock_item_Flag", "Store_Location", "jobnumber",
+                            "item_id", "stkdate", "SoldOn"})
+    UniDBGStock.setColumnVisible(field, false);
+  for (web::CheckBox* box : {&UniCBSold, &UniCBScrapped, &UniCBOutOfStock, &UniCBService, &UniCBAssay})
+    box->setChecked(false);
+}
+
 void TUniFormProcessStock::SetCaption() {
   setCaption("Process Stock. Logged in as " + UniMainModule().UserRecord.FullName + "        " + UniEMode.text());
 }
@@ -311,6 +326,7 @@ void TUniFormProcessStock::UniFormBeforeShow() {
   UniQTemplate.open();
   UniDBComboCat.clear();
   CurrJobno = 0;
+  ApplyCompanyLayout();
   ApplyAccessRules();
   ShowClockState();
 }
@@ -321,7 +337,16 @@ void TUniFormProcessStock::UniFormShow() {
 }
 
 void TUniFormProcessStock::UniFormAfterShow() {
+  const bool company39 = UniMainModule().UserRecord.Companyid == 39;
+  if (company39) {
+    UniCBCompounded.setChecked(true);
+    UniCBShowInside.setEnabled(true);
+  }
   PrepWhereCond();
+  if (company39) {
+    UniCBCompounded.setChecked(true);
+    UniDBGStock.setColumnVisible("SimpleItems", true);
+  }
   Database = UniMainModule().UserRecord.Database;
   SetCaption();
   Brindlework().UniMemo1.setText(WhereCond);

@@ -343,6 +343,8 @@ class TUniFormProcessStock : public web::Form {
   // ---- detail page and rules (process_stock_detail.cpp)
   void BuildDetailPage();
   void ApplyAccessRules();
+  void ApplyCompanyLayout();
+  bool CompanyLayoutApplied = false;
   void AfterGridScroll();
   void UniPCProcessStockChange();
   void OpenDetailRecord();

@@ -669,6 +669,19 @@ TEST_F(StockActionsTest, ExportWritesTheVisibleColumnsOfTheListing) {
   }
 }
 
+// A refused filter leaves no listing to export: the user is told, nothing is sent.
+TEST_F(StockActionsTest, ExportWithoutAListingSaysSo) {
+  auto ts = wideListing();
+  auto& f = form(*ts);
+  ts->type(f.UniEJobno, "12ab");
+  ts->click(f.UniBRefresh);
+  ASSERT_FALSE(f.UniSPGrid.active());
+  ts->clear();
+  ts->click(f.ExporttoExcel1);
+  EXPECT_EQ(ts->messages(), std::vector<std::string>{"No data or columns available to export."});
+  EXPECT_TRUE(ts->downloads().empty());
+}
+
 TEST_F(StockActionsTest, ExportOfAnEmptyListingHasOnlyTheHeader) {
   auto ts = wideListing();
   auto& f = form(*ts);

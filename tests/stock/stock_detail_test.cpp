@@ -337,6 +337,16 @@ TEST_F(StockDetailTest, CompaniesWithRulesOfTheirOwn) {
     EXPECT_EQ(ts->mainModule<TUniMainModule>().UserRecord.Companyid, c.company);
     EXPECT_EQ(f.UniCBCompounded.checked(), c.compoundTicked);
     EXPECT_EQ(f.UniCBShowInside.enabled(), c.compoundTicked);
+    // Company 39's register: fewer columns, the compounds' member count, no sold, scrapped,
+    // unavailable, service or assay items.
+    for (const char* field : {"SubLocation", "itemtemplate_name", "Stock_item_Flag", "Store_Location", "jobnumber",
+                              "item_id", "stkdate"})
+      EXPECT_EQ(f.UniDBGStock.columnByField(field)->visible, c.company != 39) << field;
+    EXPECT_EQ(f.UniDBGStock.columnByField("SimpleItems")->visible, c.company == 39);
+    for (web::CheckBox* box : {&f.UniCBSold, &f.UniCBScrapped, &f.UniCBService, &f.UniCBAssay})
+      EXPECT_FALSE(box->checked() && c.company == 39) << box->caption();
+    EXPECT_EQ(f.UniCBOutOfStock.checked(), c.company != 39);
+    EXPECT_EQ(f.WhereCond.find("stock_item_flag in (#Y#)") != std::string::npos, c.company == 39) << f.WhereCond;
     ts->clear();
     ts->run([&] { f.AuditWaste1.onClick(); });
     EXPECT_EQ(ts->messages().size(), c.wasteOpens ? 1u : 0u);
