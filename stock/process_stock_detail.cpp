@@ -312,6 +312,7 @@ void TUniFormProcessStock::UniPCProcessStockChange() {
   const auto& rec = UniMainModule().UserRecord;
   if (UniPCProcessStock.activePage() == &UniTSItemView) {
     UniDBLCBOriginLoc.setReadOnly(rec.rights <= 17);
+    UniCBEditCat.setChecked(false);
     OpenDetailRecord();
     return;
   }
@@ -330,7 +331,6 @@ void TUniFormProcessStock::OpenDetailRecord() {
     ds->open();
   UniQItem.close();
   UniQItem.open();
-  UniCBEditCat.setChecked(false);
 }
 
 // The number boxes and "Scrap/Resale" show the record as loaded.

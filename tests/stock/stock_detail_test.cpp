@@ -183,6 +183,33 @@ TEST_F(StockDetailTest, SaveWritesEveryValueOfThePage) {
                      {{"i", itemRow("DM000001", "item_id")[0]}}).rows[0][0].asInt64(), 1);
 }
 
+// With "Edit This Block" the category, subcategory and template come from the page's boxes and
+// the type from the chosen template; a combination that does not fit together is refused.
+TEST_F(StockDetailTest, CategoryBlockSavesTheChosenTemplate) {
+  auto ts = loggedIn();
+  auto& f = form(*ts);
+  openDetail(*ts, "DM000001");
+  ts->check(f.UniCBEditCat, true);
+  struct Case {
+    std::string category, subcategory, tpl;
+    bool saved;
+    std::string stored;   // category/subcategory/template/type afterwards
+  };
+  for (const Case& c : std::vector<Case>{{"1", "3", "4", true, "1/3/4/C"},      // PowerEdge server: composite
+                                         {"4", "9", "10", true, "4/9/10/R"},    // drive pallet: compound
+                                         {"1", "1", "10", false, "4/9/10/R"},   // template of another subcategory
+                                         {"2", "1", "1", false, "4/9/10/R"}}) {  // subcategory of another category
+    SCOPED_TRACE(c.tpl);
+    ts->choose(f.UniDBLCBCurrCat, c.category);
+    ts->choose(f.UniDBLCBCurrSub, c.subcategory);
+    ts->choose(f.UniDBLCBItemTemplate, c.tpl);
+    ts->click(f.UniBSave);
+    EXPECT_EQ(ts->lastMessage() == "Changes Saved to Database", c.saved) << ts->lastMessage();
+    const auto row = itemRow("DM000001", "category_id, subcategory_id, itemtemplate_id, item_type");
+    EXPECT_EQ(row[0].asString() + "/" + row[1].asString() + "/" + row[2].asString() + "/" + row[3].asString(), c.stored);
+  }
+}
+
 // The internal value is saved as a whole number, halves to the even neighbour; empty boxes are 0.
 TEST_F(StockDetailTest, InternalValueRoundsHalvesToEven) {
   auto ts = loggedIn();
