@@ -65,12 +65,10 @@ void addTempSales(data::ProcContext& ctx) {
   const std::string guid = requireGuid(ctx);
   const StockItem item = itemByBarcode(ctx.conn, company, ctx.inText("item_barcode"));
   if (item.flag == "S") throw DatabaseError("Item " + item.barcode + " is already sold.");
+  // An item already in the batch stays as it is (the batch's unique index).
   auto stage = [&](const Value& id, const Value& barcode, const char* member) {
-    if (!ctx.conn.select("SELECT 1 FROM unigui_sales_info WHERE guid = :g AND company_id = :c AND item_id = :i",
-                         {{"g", guid}, {"c", company}, {"i", id}}).rows.empty())
-      return;
     ctx.conn.execute("INSERT INTO unigui_sales_info (guid, company_id, item_id, item_barcode, respperson_id, "
-                     "member_of_compound) VALUES (:g, :c, :i, :b, :r, :m)",
+                     "member_of_compound) VALUES (:g, :c, :i, :b, :r, :m) ON CONFLICT DO NOTHING",
                      {{"g", guid}, {"c", company}, {"i", id}, {"b", barcode}, {"r", ctx.in("respperson_id")},
                       {"m", member}});
   };
@@ -87,10 +85,9 @@ void addTempSales(data::ProcContext& ctx) {
 
 void stageBatch(data::ProcContext& ctx, const Value& company, const Value& itemId, const char* kind) {
   const std::string guid = requireGuid(ctx);
-  if (!ctx.conn.select("SELECT 1 FROM item_batch_temp WHERE guid = :g AND company_id = :c AND kind = :k AND item_id = :i",
-                       {{"g", guid}, {"c", company}, {"k", kind}, {"i", itemId}}).rows.empty())
-    return;
-  ctx.conn.execute("INSERT INTO item_batch_temp (guid, company_id, kind, item_id) VALUES (:g, :c, :k, :i)",
+  // An item already in the batch stays as it is (the batch's unique index).
+  ctx.conn.execute("INSERT INTO item_batch_temp (guid, company_id, kind, item_id) VALUES (:g, :c, :k, :i) "
+                   "ON CONFLICT DO NOTHING",
                    {{"g", guid}, {"c", company}, {"k", kind}, {"i", itemId}});
 }
 
@@ -464,11 +461,12 @@ void registerStockActionProcedures(data::ProcedureCatalog& cat) {
   add(cat, "UNIGUI_scrap_item",
       {textIn("item_barcode", 20), textIn("scrappedon", 10), intIn("respperson_id"), intIn("company_id")}, scrapItem,
       true);
-  add(cat, "UNIGUI_add_itemids", {intIn("item_id"), textIn("guid", 40), intIn("company_id")}, addItemIds, true);
+  // These write one row with one statement, which is whole by itself: no savepoint around it.
+  add(cat, "UNIGUI_add_itemids", {intIn("item_id"), textIn("guid", 40), intIn("company_id")}, addItemIds);
   add(cat, "UNIGUI_add_temp_compounditem", {textIn("item_barcode", 20), textIn("guid", 40), intIn("company_id")},
-      [](data::ProcContext& ctx) { addByBarcode(ctx, "C"); }, true);
+      [](data::ProcContext& ctx) { addByBarcode(ctx, "C"); });
   add(cat, "UNiGUI_add_itemidsforbsales", {textIn("guid", 40), textIn("item_barcode", 20), intIn("company_id")},
-      [](data::ProcContext& ctx) { addByBarcode(ctx, "W"); }, true);
+      [](data::ProcContext& ctx) { addByBarcode(ctx, "W"); });
   addListing(cat, "UNIGUI_process_name", {textIn("item_barcode", 20), intIn("company_id")},
              "SELECT p.process_name, p.process_header_id, p.itemtemplate_id FROM process_header p "
              "JOIN item i ON i.itemtemplate_id = p.itemtemplate_id AND i.company_id = p.company_id "

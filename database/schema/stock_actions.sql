@@ -18,8 +18,8 @@ CREATE TABLE unigui_sales_info (
   member_of_compound VARCHAR(1) NOT NULL DEFAULT 'N',
   created_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 );
--- The batch's rows, and whether an item is in it already (each is staged once).
-CREATE INDEX ix_unigui_sales_info_guid ON unigui_sales_info (guid, company_id, item_id);
+-- The batch's rows; an item is staged once per batch.
+CREATE UNIQUE INDEX ux_unigui_sales_info_guid ON unigui_sales_info (guid, company_id, item_id);
 
 -- Items staged for a move (Move Stock), for a new compound (Compound Items) and for an online
 -- store listing. kind: M move, C compound, W store listing.
@@ -31,7 +31,7 @@ CREATE TABLE item_batch_temp (
   item_id INTEGER NOT NULL,
   created_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 );
-CREATE INDEX ix_item_batch_temp_guid ON item_batch_temp (guid, company_id, kind, item_id);
+CREATE UNIQUE INDEX ux_item_batch_temp_guid ON item_batch_temp (guid, company_id, kind, item_id);
 
 -- The processes items of a template can be sent to, and the items sent.
 CREATE TABLE process_header (
