@@ -205,6 +205,9 @@ std::string TUniFormProcessStock::NewGuid() {
 void TUniFormProcessStock::ForEachTicked(const std::function<void()>& perRow) {
   const auto ticked = UniDBGStock.selectedBookmarks();
   if (ticked.empty()) return;
+  // Visit the rows before the first write: a write lets go of the listing's open statement, and
+  // reading further rows after it would run the listing again.
+  for (data::Bookmark b : ticked) UniSPGrid.gotoBookmark(b);
   data::Transaction tx(UniMainModule().uniconn);
   for (data::Bookmark b : ticked) {
     UniSPGrid.gotoBookmark(b);
