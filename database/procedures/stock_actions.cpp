@@ -72,15 +72,20 @@ void addTempSales(data::ProcContext& ctx) {
                      {{"g", guid}, {"c", company}, {"i", id}, {"b", barcode}, {"r", ctx.in("respperson_id")},
                       {"m", member}});
   };
+  if (item.type != "R" || trimmed(ctx.inText("addsimpleitems")) != "Y") {
+    stage(item.id, Value(item.barcode), "N");   // one statement: whole by itself
+    return;
+  }
+  // A compound is sold with its members: all of them or none.
+  data::Transaction tx(ctx.conn);
   stage(item.id, Value(item.barcode), "N");
-  // A compound is sold with its members.
-  if (item.type == "R" && trimmed(ctx.inText("addsimpleitems")) == "Y")
-    for (auto& row : ctx.conn.select("SELECT m.item_id, m.item_barcode FROM compounditem ci "
-                                     "JOIN item m ON m.item_id = ci.item_id2 AND m.company_id = ci.company_id "
-                                     "WHERE ci.item_id = :i AND ci.company_id = :c AND m.deleted <> 'Y' "
-                                     "ORDER BY m.item_id",
-                                     {{"i", item.id}, {"c", company}}).rows)
-      stage(row[0], row[1], "Y");
+  for (auto& row : ctx.conn.select("SELECT m.item_id, m.item_barcode FROM compounditem ci "
+                                   "JOIN item m ON m.item_id = ci.item_id2 AND m.company_id = ci.company_id "
+                                   "WHERE ci.item_id = :i AND ci.company_id = :c AND m.deleted <> 'Y' "
+                                   "ORDER BY m.item_id",
+                                   {{"i", item.id}, {"c", company}}).rows)
+    stage(row[0], row[1], "Y");
+  tx.commit();
 }
 
 void stageBatch(data::ProcContext& ctx, const Value& company, const Value& itemId, const char* kind) {
@@ -457,7 +462,7 @@ void updateMismatch(data::ProcContext& ctx) {
 void registerStockActionProcedures(data::ProcedureCatalog& cat) {
   add(cat, "UNIGUI_add_temp_sales",
       {textIn("item_barcode", 20), textIn("guid", 40), intIn("respperson_id"), textIn("addsimpleitems", 1)},
-      addTempSales, true);
+      addTempSales);
   add(cat, "UNIGUI_scrap_item",
       {textIn("item_barcode", 20), textIn("scrappedon", 10), intIn("respperson_id"), intIn("company_id")}, scrapItem,
       true);
