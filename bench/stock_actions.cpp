@@ -22,7 +22,6 @@ namespace {
 using namespace stockbench;
 
 constexpr int kTicked = 10000;
-std::map<std::string, double> gMillis;   // benchmark name -> mean milliseconds per iteration
 
 // Maintain Stock listing every date of the tenant, the first kTicked rows ticked.
 Logged wholeTenant(const std::string& uri, bool tick) {
@@ -169,21 +168,21 @@ void exportRaw(benchmark::State& state, const std::string& uri) {
 
 void registerAll() {
   for (const std::string backend : {"sqlite", "pg"}) {
-    if (backend == "pg" && pgServer().empty()) continue;
+    if (backend == "pg" && benchreg::pgServer().empty()) continue;
     auto uri = [backend] { return backend == "sqlite" ? sqliteUri() : pgUri(); };
     for (Action a : {Action::Sale, Action::Move}) {
       const std::string n = a == Action::Sale ? "sale" : "move";
       benchmark::RegisterBenchmark((backend + "/ours/" + n).c_str(), [uri, a](benchmark::State& s) { ours(s, uri(), a); })
-          ->Unit(benchmark::kMillisecond)->Iterations(3);
+          ->Unit(benchmark::kMillisecond)->MinTime(1.0);
       benchmark::RegisterBenchmark((backend + "/raw/" + n).c_str(), [backend, a](benchmark::State& s) {
         if (backend == "sqlite") rawSqlite(s, a);
         else rawPg(s, a);
-      })->Unit(benchmark::kMillisecond)->Iterations(3);
+      })->Unit(benchmark::kMillisecond)->MinTime(1.0);
     }
     benchmark::RegisterBenchmark((backend + "/ours/export").c_str(), [uri](benchmark::State& s) { exportOurs(s, uri()); })
-        ->Unit(benchmark::kMillisecond)->Iterations(2);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.1);
     benchmark::RegisterBenchmark((backend + "/raw/export").c_str(), [uri](benchmark::State& s) { exportRaw(s, uri()); })
-        ->Unit(benchmark::kMillisecond)->Iterations(2);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.1);
   }
 }
 
@@ -193,16 +192,10 @@ void registerAll() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   registerAll();
-  CollectMillis reporter(gMillis);
+  benchreg::Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nOurs vs raw (targets: staging ratio <= 3, export ratio <= 1.2)\n");
-  for (const char* backend : {"sqlite", "pg"})
-    for (const char* n : {"sale", "move", "export"}) {
-      auto o = gMillis.find(std::string(backend) + "/ours/" + n), r = gMillis.find(std::string(backend) + "/raw/" + n);
-      if (o == gMillis.end() || r == gMillis.end()) continue;
-      std::printf("  %-7s %-7s ours %10.2f ms   raw %10.2f ms   ratio %.2f\n", backend, n, o->second, r->second,
-                  o->second / r->second);
-    }
+  reporter.printRatios({"sale", "move", "export"});
   benchmark::Shutdown();
   return 0;
 }

@@ -1,27 +1,17 @@
-// The 1,000,000-item register the stock benchmarks run on (db::generateBenchData over 3 tenants)
-// and a session logged in to Maintain Stock on it.
-//
-// The SQLite database is kept at $ZORV_BENCH_STOCK_SQLITE (default: the temp folder) and built
-// once; PostgreSQL runs when ZORV_BENCH_PG (or ZORV_TEST_DB) holds a postgresql:// URI, in a
-// database "zorv_bench_stock" built once on that server. A kept database made by an older build
-// may lack newer tables: remove it to have it built again.
+// Maintain Stock on the 1,000,000-item register (db::generateBenchData over 3 tenants, built once
+// per backend by bench/large_register.h) and a session logged in to it as the first generated
+// tenant's employee. The SQLite file is $ZORV_BENCH_STOCK_SQLITE (default: the temp folder); the
+// PostgreSQL database "zorv_bench_stock" is made on the server of ZORV_BENCH_PG or ZORV_TEST_DB. A
+// kept database made by an older build may lack newer tables: remove it to have it built again.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "bench/large_register.h"
 #include "database/demo/demo.h"
-#include "database/demo/generate.h"
 #include "database/procedures.h"
-#include "database/schema.h"
 #include "server/settings.h"
 #include "session/hub_form.h"
 #include "session/login_form.h"
@@ -34,49 +24,14 @@ namespace stockbench {
 constexpr int kTenants = 3;
 constexpr int kItems = 1000000;
 
-// A database with the schema and the generated register, made once and kept.
-inline std::string prepare(const std::string& uri) {
-  data::Connection conn(uri);
-  if (db::databaseIsEmpty(conn)) db::createSchema(conn);
-  auto n = conn.select("SELECT COUNT(*) FROM item").rows[0][0].asInt64();
-  if (n < kItems) {
-    std::fprintf(stderr, "generating %d items on %s ...\n", kItems, uri.c_str());
-    auto r = db::generateBenchData(conn, kTenants, kItems / kTenants + 1);
-    std::fprintf(stderr, "generated %lld items in %.1f s\n", static_cast<long long>(r.items), r.seconds);
-  }
-  return uri;
-}
-
 inline std::string sqliteUri() {
-  const char* env = std::getenv("ZORV_BENCH_STOCK_SQLITE");
-  std::string path = env && *env ? env : (std::filesystem::temp_directory_path() / "zorv-bench-stock-1m.sqlite").string();
-  static const std::string uri = prepare("sqlite:" + path);
+  static const std::string uri =
+      benchreg::prepare("sqlite:" + benchreg::sqlitePath("ZORV_BENCH_STOCK_SQLITE", "zorv-bench-stock-1m.sqlite"), kTenants, kItems);
   return uri;
-}
-
-inline std::string pgServer() {
-  for (const char* var : {"ZORV_BENCH_PG", "ZORV_TEST_DB"}) {
-    const char* v = std::getenv(var);
-    if (v && std::string(v).rfind("postgresql://", 0) == 0) return v;
-  }
-  return {};
 }
 
 inline std::string pgUri() {
-  static const std::string uri = [] {
-    std::string server = pgServer();
-    // The same server and options, database zorv_bench_stock.
-    std::string uri = server;
-    const auto slash = uri.find('/', std::string("postgresql://").size());
-    const auto query = uri.find('?');
-    uri = uri.substr(0, slash + 1) + "zorv_bench_stock" + (query == std::string::npos ? "" : uri.substr(query));
-    {
-      data::Connection admin(server);
-      if (admin.select("SELECT 1 FROM pg_database WHERE datname = 'zorv_bench_stock'").rows.empty())
-        admin.execute("CREATE DATABASE zorv_bench_stock");
-    }
-    return prepare(uri);
-  }();
+  static const std::string uri = benchreg::prepare(benchreg::pgDatabase("zorv_bench_stock"), kTenants, kItems);
   return uri;
 }
 
@@ -106,24 +61,5 @@ inline Logged login(const std::string& uri) {
   if (!l.form->showing()) throw std::runtime_error("login failed");
   return l;
 }
-
-// The console report, keeping each run's mean real time in milliseconds under the benchmark's
-// name (without its "/min_time:..." or "/iterations:..." suffix), for the ratios printed after.
-class CollectMillis : public benchmark::ConsoleReporter {
- public:
-  explicit CollectMillis(std::map<std::string, double>& out) : out_(out) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (r.error_occurred || r.iterations == 0) continue;
-      std::string name = r.benchmark_name();
-      for (const char* suffix : {"/min_time", "/iterations"}) name = name.substr(0, name.find(suffix));
-      out_[name] = r.GetAdjustedRealTime();   // the benchmarks report in ms
-    }
-  }
-
- private:
-  std::map<std::string, double>& out_;
-};
 
 }  // namespace stockbench

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "bench/large_register.h"
+#include "bench/stock_bench.h"
 #include "database/demo/demo.h"
 #include "database/procedures.h"
 #include "database/procedures/stock_listing.h"
@@ -32,8 +33,7 @@
 
 namespace {
 
-constexpr int kTenants = 3;
-constexpr int kItems = 1000000;
+using namespace stockbench;
 
 // What the listing holds in memory after the first page and after reading to the end.
 struct Footprint {
@@ -44,44 +44,6 @@ std::map<std::string, Footprint> gFootprint;   // backend -> every date's footpr
 size_t heapInUse() {
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
-}
-
-std::string sqliteUri() {
-  static const std::string uri =
-      benchreg::prepare("sqlite:" + benchreg::sqlitePath("ZORV_BENCH_STOCK_SQLITE", "zorv-bench-stock-1m.sqlite"), kTenants, kItems);
-  return uri;
-}
-
-std::string pgUri() {
-  static const std::string uri = benchreg::prepare(benchreg::pgDatabase("zorv_bench_stock"), kTenants, kItems);
-  return uri;
-}
-
-// A session logged in as the first generated tenant's employee, on Maintain Stock.
-struct Logged {
-  std::unique_ptr<testsupport::TestSession> ts;
-  TUniFormProcessStock* form = nullptr;
-  int company = 0;
-};
-
-Logged login(const std::string& uri) {
-  ServerSettings s = serverSettings();
-  s.productionDb = uri;
-  s.sandboxDb = uri;
-  setServerSettings(s);
-  db::registerProcedures();
-  data::Connection conn(uri);
-  auto c = conn.select("SELECT MIN(company_id) FROM item WHERE item_barcode LIKE 'B%'");
-  Logged l;
-  l.company = static_cast<int>(c.rows[0][0].asInt64());
-  l.ts = std::make_unique<testsupport::TestSession>(testsupport::TestSession::with<TUniMainModule, TBrindlework>());
-  auto& f = l.ts->form<TUniFormLogin>();
-  l.ts->type(f.UniEUserName, "bench" + std::to_string(l.company) + "@zorv.example");
-  l.ts->type(f.UniEPassword, db::demo::kPassword);
-  l.ts->click(f.btnLogin);
-  l.form = &l.ts->form<TUniFormProcessStock>();
-  if (!l.form->showing()) throw std::runtime_error("login failed");
-  return l;
 }
 
 enum class Case { Default, Barcode, AllDates };
