@@ -15,19 +15,7 @@
 #include "session/char_count.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
-
-namespace {
-
-// A whole number typed into a search box; anything else is no number (and finds nothing).
-std::optional<long long> wholeNumber(const std::string& s) {
-  long long v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-
-}  // namespace
+#include "tools/blanksweep_form.h"
 
 TUniFormCustomer& UniFormCustomer() { return web::formOf<TUniFormCustomer>(); }
 
@@ -372,7 +360,11 @@ void TUniFormCustomer::MyCallsClick() { ShowFormNotAvailable(); }
 
 void TUniFormCustomer::BroadcastEmailClick() { ShowFormNotAvailable(); }
 
-void TUniFormCustomer::ShowBlanksweepClick() { ShowFormNotAvailable(); }
+void TUniFormCustomer::ShowBlanksweepClick() {
+  data::Table& customers = UniMainModule().UniTableCustomer;
+  UniFormBlanksweep().showForCustomer(UniMainModule().UserRecord.CurrentCust,
+                                      customers.active() ? customers.field("N_COMPANY").asString() : std::string());
+}
 
 // ---------------------------------------------------------------- the customer's lists
 

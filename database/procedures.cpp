@@ -18,6 +18,7 @@ void registerProcedures() {
     registerStockListingProcedures(cat);
     registerAccountingProcedures(cat);
     registerWalletProcedures(cat);
+    registerWipeStationProcedures(cat);
     registerDashboardProcedures(cat);
     registerIncidentProcedures(cat);
     registerRouteProcedures(cat);

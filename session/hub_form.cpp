@@ -13,6 +13,7 @@
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
 #include "stock/process_stock_form.h"
+#include "tools/blanksweep_form.h"
 
 void ShowFormNotAvailable() { web::showMessage(kFormNotAvailable); }
 
@@ -55,7 +56,7 @@ TBrindlework::TBrindlework(web::Session& s)
   AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessStock1.onClick = [] { UniFormProcessStock().show(); };
   hroughput1.onClick = ShowFormNotAvailable;
-  Blanksweep1.onClick = ShowFormNotAvailable;
+  Blanksweep1.onClick = [] { UniFormBlanksweep().show(); };
   Item1.onClick = ShowFormNotAvailable;
   Login1.onClick = [this] { Login1Click(); };
   ImportData.onClick = ShowFormNotAvailable;
@@ -106,12 +107,13 @@ void TBrindlework::routeStartUp() {
     UniFormCustomer().show();
   } else if (form == "FormWallet") {
     FormWallet().show();
+  } else if (form == "UniFormBlanksweep") {
+    UniFormBlanksweep().show();
   } else if (form == "MainActivity") {
     MainFormActivity().show();
   } else if (form == "MainReports") {
     MainReports().show();
-  } else if (form == "Mainform" || form == "UniFormSettings" ||
-             form == "UniFormBlanksweep") {
+  } else if (form == "Mainform" || form == "UniFormSettings") {
     ShowFormNotAvailable();
   }
 }

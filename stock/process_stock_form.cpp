@@ -10,6 +10,7 @@
 #include "session/hub_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
+#include "tools/blanksweep_form.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessThroughput1.onClick = ShowFormNotAvailable;
   Scheduling1.onClick = [] { UniFSchedule().show(); };
-  Blanksweep1.onClick = ShowFormNotAvailable;
+  Blanksweep1.onClick = [] { UniFormBlanksweep().show(); };
   Item1.setVisible(false);
   Item1.setEnabled(false);
   Settings1.setVisible(false);

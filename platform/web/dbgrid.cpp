@@ -11,6 +11,33 @@ data::Value GridRow::value(std::string_view fieldName) const {
   return f ? ds_.rowValue(recNo_, f->index()) : data::Value();
 }
 
+std::string gridCellText(const GridColumn& c, const data::Value& v) {
+  if (v.isNull()) return {};
+  std::string text = v.asString();
+  if (c.yesNo) {
+    if (text == "1") return "Yes";
+    if (text == "0") return "No";
+  }
+  return text;
+}
+
+namespace {
+// A progress bar: the value clamped to 1..100 sets the filled width; the text shows the value.
+void renderProgress(Html& h, const std::string& text) {
+  if (text.empty()) return;
+  int pct = 0;
+  try {
+    pct = std::clamp(static_cast<int>(std::stod(text)), 0, 100);
+  } catch (const std::exception&) {
+    pct = 0;
+  }
+  h.open("div").attr("class", "z-progress").start();
+  h.open("div").attr("class", "z-progress-fill").attr("style", Style().keyword("width", std::to_string(pct) + "%").str()).start().end("div");
+  h.open("span").attr("class", "z-progress-text").start().text(std::to_string(pct) + "%").end("span");
+  h.end("div");
+}
+}  // namespace
+
 DBGrid::DBGrid(Container* parent, std::string name) : Control(parent, std::move(name)) {}
 
 DBGrid::~DBGrid() { unbind(); }
@@ -175,6 +202,7 @@ void DBGrid::render(Html& h) const {
     h.open("input").attr("type", "checkbox").attr("class", "z-tick").attr("title", "All rows").flag("checked", all).start();
     h.end("th");
   }
+  if (rowNumbers) h.open("th").attr("class", "z-rowno-col").start().end("th");
   std::vector<int> fieldIndex(cols.size(), -1), maxChars(cols.size(), 0);
   for (size_t i = 0; i < cols.size(); ++i) {
     if (open)
@@ -184,7 +212,10 @@ void DBGrid::render(Html& h) const {
       }
     if (!cols[i].visible) continue;
     h.open("th").attr("data-col", static_cast<long long>(i));
-    if (cols[i].width > 0) h.attr("style", "width:" + std::to_string(cols[i].width) + "px;");
+    Style ts;
+    if (cols[i].width > 0) ts.px("width", cols[i].width);
+    ts.color("color", cols[i].titleColor);
+    if (!ts.empty()) h.attr("style", ts.str());
     h.start().text(cols[i].title.empty() ? cols[i].fieldName : cols[i].title).end("th");
   }
   h.end("tr").end("thead").open("tbody").start();
@@ -200,11 +231,12 @@ void DBGrid::render(Html& h) const {
       h.open("input").attr("type", "checkbox").attr("class", "z-tick").flag("checked", selected_.count(bm) > 0).start();
       h.end("td");
     }
+    if (rowNumbers) h.open("td").attr("class", "z-rowno-col").start().text(std::to_string(r)).end("td");
     for (size_t i = 0; i < cols.size(); ++i) {
       const GridColumn& c = cols[i];
       if (!c.visible) continue;
       data::Value v = fieldIndex[i] >= 0 ? ds->rowValue(r, fieldIndex[i]) : data::Value();
-      std::string text = v.isNull() ? std::string() : v.asString();
+      std::string text = c.checkBox ? (v.isNull() ? std::string() : v.asString()) : gridCellText(c, v);
       CellAttribs a;
       a.fontColor = c.fontColor;
       if (onDrawColumnCell) onDrawColumnCell(row, static_cast<int>(i), a);
@@ -237,6 +269,8 @@ void DBGrid::render(Html& h) const {
         h.open("input").attr("data-edit", static_cast<long long>(i)).attr("value", text);
         if (maxChars[i] > 0) h.attr("maxlength", maxChars[i]);
         h.start();
+      } else if (c.progressBar) {
+        renderProgress(h, text);
       } else {
         h.text(text);
       }
@@ -247,6 +281,7 @@ void DBGrid::render(Html& h) const {
   if (showSummary && onSummary) {
     h.open("tr").attr("class", "z-sum").start();
     if (checkBoxSelect) h.raw("<td></td>");
+    if (rowNumbers) h.raw("<td></td>");
     for (size_t i = 0; i < cols.size(); ++i)
       if (cols[i].visible) h.open("td").start().text(onSummary(static_cast<int>(i))).end("td");
     h.end("tr");

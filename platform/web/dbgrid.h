@@ -26,8 +26,14 @@ struct GridColumn {
   std::vector<std::string> pickList;   // choices when the cell is edited
   std::string alignment;               // "", "left", "center", "right"
   Color fontColor;
+  Color titleColor;                    // text colour of the column title
+  bool progressBar = false;            // a bar from 1 to 100 with the value and "%"
+  bool yesNo = false;                  // 1 shown "Yes", 0 shown "No", anything else as it is
   std::string buttonCaption;           // not empty: each row shows a button with this caption
 };
+
+// The text a cell shows for a stored value of a column (Yes/No columns, nulls).
+std::string gridCellText(const GridColumn& c, const data::Value& v);
 
 // What a draw handler may change for one cell.
 struct CellAttribs {
@@ -75,6 +81,7 @@ class DBGrid : public Control {
   int pageCount() const;
   bool editing = false;                // cells can be edited (not read-only columns)
   bool checkBoxSelect = false;         // a tick column for multi-selection
+  bool rowNumbers = false;             // a column numbering the rows (1 is the first row)
   bool showSummary = false;
   std::function<std::string(int col)> onSummary;   // text of the summary cell of a column
   std::function<void(const GridRow& row, int col, CellAttribs& attribs)> onDrawColumnCell;
