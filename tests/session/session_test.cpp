@@ -152,7 +152,7 @@ TEST_F(SessionTest, StartUpRoutesByTheFormParameter) {
       {"Mainform", "", kFormNotAvailable, false},
       {"MainReports", "TMainReports", "Report not found", false},   // no login, no definition
       {"UniFormSettings", "", kFormNotAvailable, false},
-      {"UniFormBlanksweep", "", kFormNotAvailable, false},
+      {"UniFormBlanksweep", "TUniFormBlanksweep", "", false},
       {"UniFormAddStock", "TUniFormAddStock", "", false},
       {"MainActivity", "TMainFormActivity", "", false},
       {"FormWallet", "TFormWallet", "", false},
