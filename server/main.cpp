@@ -10,6 +10,8 @@
 #include "database/demo/demo.h"
 #include "database/demo/generate.h"
 #include "database/procedures.h"
+#include "platform/net/background_tasks.h"
+#include "platform/net/http_client.h"
 #include "platform/web/links.h"
 #include "server/registrations.h"
 #include "server/server_module.h"
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   }
   setServerSettings(settings);
   web::setCompanionHosts(settings.companionHosts);
+  net::initHttpClient();
 
   // Every session holds a database connection and every idle browser connection a descriptor:
   // the soft limit (often 1024) is raised to what the system allows this process.
@@ -62,6 +65,8 @@ int main(int argc, char** argv) {
     std::printf("ZORV Lite stopping (signal %d)\n", sig);
     std::fflush(stdout);
     serverModule.stop();
+    // Ending the sessions cancelled their outgoing requests; their threads end promptly.
+    net::joinBackgroundTasks();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zorv: %s\n", e.what());
     return 1;

@@ -20,6 +20,10 @@ struct ServerSettings {
   std::string serverModuleDb;   // the server module's own connection; empty: productionDb
   web::CompanionHosts companionHosts;
   std::string mapsApiKey;       // the map control's key
+  // The AI chat-completions service of the carbon calculator: the full endpoint URL and the
+  // key (server configuration only; it never reaches a browser).
+  std::string aiUrl = "https://api.x.ai/v1/chat/completions";
+  std::string aiKey;
   // Token wallet: the key-word list, the folder of the wallets' key files (never served over
   // HTTP) and the token's public web site (its "/wallet" page holds the instructions).
   std::string wordList = "words3000.txt";
