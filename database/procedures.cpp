@@ -19,6 +19,7 @@ void registerProcedures() {
     registerAccountingProcedures(cat);
     registerWalletProcedures(cat);
     registerWipeStationProcedures(cat);
+    registerCarbonProcedures(cat);
     registerDashboardProcedures(cat);
     registerIncidentProcedures(cat);
     registerRouteProcedures(cat);

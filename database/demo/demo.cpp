@@ -14,6 +14,7 @@
 #include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
 #include "database/demo/demo_wallet.h"
+#include "database/demo/demo_carbon.h"
 #include "database/demo/demo_wipe.h"
 #include "database/passwords.h"
 #include "database/schema.h"
@@ -291,6 +292,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoAccounting(conn);
   loadDemoWallets(conn);
   loadDemoWipeReports(conn);
+  loadDemoCarbon(conn);
   loadDemoDashboard(conn);
   // Processes a few templates' items can be sent to, shelf positions with their barcodes, and a
   // favourite template of the admin.

@@ -15,6 +15,7 @@ void registerStockListingProcedures(data::ProcedureCatalog& cat);
 void registerAccountingProcedures(data::ProcedureCatalog& cat);
 void registerWalletProcedures(data::ProcedureCatalog& cat);
 void registerWipeStationProcedures(data::ProcedureCatalog& cat);
+void registerCarbonProcedures(data::ProcedureCatalog& cat);
 void registerDashboardProcedures(data::ProcedureCatalog& cat);
 void registerIncidentProcedures(data::ProcedureCatalog& cat);
 void registerRouteProcedures(data::ProcedureCatalog& cat);
