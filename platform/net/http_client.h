@@ -1,5 +1,6 @@
-// Outgoing HTTP requests (libcurl), for work that runs off the session's thread: one handle per
-// request, a time-out chosen by the caller, and an abort flag that ends a transfer at once.
+// Outgoing HTTP requests (libcurl): one handle per request, a time-out chosen by the caller, and
+// an abort flag that ends a transfer at once (for requests running on background tasks). HTTPS
+// always verifies the certificate and needs TLS 1.2 or later.
 #pragma once
 
 #include <atomic>
