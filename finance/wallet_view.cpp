@@ -293,6 +293,8 @@ void TFormWallet::ListCoins() {
     return;
   }
   TUniForm1& trading = UniForm1();
+  // The order carries the wallet's exchange key, also when trading was not opened yet.
+  if (UniMainModule().UserRecord.CoinbaseAPIKey.empty()) trading.FetchWalletSettings();
   int last = 0;
   for (int coin : coins) {
     RunContents();

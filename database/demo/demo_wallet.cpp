@@ -67,7 +67,7 @@ void loadDemoWallets(data::Connection& conn) {
                         {7, demo::kOtherCompanyId, "stock_item_flag = 'Y'", 3},
                         {8, demo::kOtherCompanyId, "stock_item_flag = 'S'", 2}};
   for (const auto& p : picks)
-    conn.execute(std::string("INSERT INTO cindermint_item (cindermint_id, item_id) SELECT :coin, item_id FROM item "
+    conn.execute(std::string("INSERT INTO cindermint_item (company_id, cindermint_id, item_id) SELECT company_id, :coin, item_id FROM item "
                              "WHERE company_id = :company AND deleted = 'N' AND ") +
                      p.where + " AND item_id NOT IN (SELECT item_id FROM cindermint_item) ORDER BY item_id LIMIT " +
                      std::to_string(p.count),

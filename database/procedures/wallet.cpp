@@ -142,12 +142,12 @@ void fetchCindermintDetails(data::ProcContext& ctx) {
   const int64_t coin = intOr0(ctx, "cindermint_id");
   ctx.conn.execute("DELETE FROM unigui_tempcoindetails WHERE guid = :guid", {{"guid", guid}});
   ctx.conn.execute(
-      "INSERT INTO unigui_tempcoindetails (guid, wallet_id, cindermint_id, item_id, item_name, item_barcode, "
+      "INSERT INTO unigui_tempcoindetails (company_id, guid, wallet_id, cindermint_id, item_id, item_name, item_barcode, "
       "serial_number, category_name, subcategory_name, itemtemplate_name, stkdate, n_company, custname, jobnumber, "
       "respperson_name, stock_item_flag, origin_location, store_location, item_type, carbon_footprint, weight, uom, "
       "grade, manualtestresults, automatedtestresults, deductions, scrapdate, soldon, soldamount, salestatus, "
       "sublocation) "
-      "SELECT :guid, c.wallet_id, c.cindermint_id, i.item_id, i.item_name, i.item_barcode, i.serial_number, "
+      "SELECT c.company_id, :guid, c.wallet_id, c.cindermint_id, i.item_id, i.item_name, i.item_barcode, i.serial_number, "
       "cat.category_name, sub.subcategory_name, t.itemtemplate_name, i.stockadded_on, co.company_name, "
       "cu.customer_name, i.jobnumber, r.respperson_name, "
       "CASE i.stock_item_flag WHEN 'Y' THEN 'In Stock' WHEN 'S' THEN 'Sold' WHEN 'D' THEN 'Scrapped' "
@@ -158,7 +158,7 @@ void fetchCindermintDetails(data::ProcContext& ctx) {
       "CASE WHEN EXISTS (SELECT 1 FROM manual_testresults m WHERE m.item_id = i.item_id) THEN 'Y' ELSE 'N' END, "
       "CASE WHEN EXISTS (SELECT 1 FROM brevane_testresults b WHERE b.item_id = i.item_id) THEN 'Y' ELSE 'N' END, "
       "NULL, i.destroydate, i.solddate, i.soldamount, i.salestatus, sl.sublocation_name "
-      "FROM cindermint c JOIN cindermint_item ci ON ci.cindermint_id = c.cindermint_id "
+      "FROM cindermint c JOIN cindermint_item ci ON ci.cindermint_id = c.cindermint_id AND ci.company_id = c.company_id "
       "JOIN item i ON i.item_id = ci.item_id AND i.company_id = c.company_id "
       "LEFT JOIN category cat ON cat.category_id = i.category_id "
       "LEFT JOIN subcategory sub ON sub.subcategory_id = i.subcategory_id "

@@ -97,6 +97,7 @@ CREATE INDEX ix_cindermint_wallet ON cindermint (wallet_id);
 -- The items a coin was minted from.
 CREATE TABLE cindermint_item (
   cindermint_item_id ID,
+  company_id INTEGER NOT NULL,
   cindermint_id INTEGER NOT NULL,
   item_id INTEGER NOT NULL
 );
@@ -106,6 +107,7 @@ CREATE INDEX ix_cindermint_item_coin ON cindermint_item (cindermint_id);
 -- rows go when its form closes.
 CREATE TABLE unigui_tempcoindetails (
   unigui_tempcoindetails_id ID,
+  company_id INTEGER NOT NULL,
   guid VARCHAR(40) NOT NULL,
   wallet_id INTEGER NOT NULL,
   cindermint_id INTEGER NOT NULL,

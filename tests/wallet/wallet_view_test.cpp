@@ -248,7 +248,8 @@ TEST_F(WalletViewTest, ClickingACoinStagesItsItemsOnceAndAnotherCoinReplacesThem
   }
   // Closing the wallet removes its staged rows, and only its own.
   data::Connection c(db_.uri());
-  c.execute("INSERT INTO unigui_tempcoindetails (guid, wallet_id, cindermint_id, item_id) VALUES ('other', :w, 7, 1)",
+  c.execute("INSERT INTO unigui_tempcoindetails (company_id, guid, wallet_id, cindermint_id, item_id) "
+            "VALUES (2, 'other', :w, 7, 1)",
             {{"w", demo::kOtherWalletId}});
   ts->closeForm(f);
   EXPECT_EQ(staged("wallet_id = 1"), 0);
@@ -427,7 +428,8 @@ TEST_F(WalletViewTest, ListingCreatesTheOrderFirstAndARefusedOrderLeavesTheCoinU
   EXPECT_EQ(reqs[0].contentType.rfind("application/json", 0), 0u);
   const std::string items2 = f.UniSPWalletContents.locate("Cindermint_id", data::Value(2))
                                  ? f.UniSPWalletContents.field("totalitem").asString() : "?";
-  EXPECT_EQ(reqs[0].body, R"({"api_key_id":"","api_key_secret":"","product_id":"ETH-USD","side":"sell","amount":")" +
+  EXPECT_EQ(reqs[0].body, R"({"api_key_id":"demo-api-key-0000","api_key_secret":"demo-api-secret-0000",)"
+                          R"("product_id":"ETH-USD","side":"sell","amount":")" +
                               items2 + R"(","price":"0"})");
   EXPECT_NE(reqs[1].body.find(R"("price":"120.5")"), std::string::npos) << reqs[1].body;
 }
@@ -706,17 +708,20 @@ TEST_F(WalletViewTest, TradingSettingsBelongToTheSessionsWalletAndRoundTrip) {
   EXPECT_EQ(query("SELECT count(*) FROM trading_settings").rows[0][0].asInteger(), 2);
 }
 
-TEST_F(WalletViewTest, ListingUsesTheSavedExchangeKeyOfTheSession) {
+TEST_F(WalletViewTest, ListingUsesTheExchangeKeyJustSaved) {
   bridge_.answer("/orders/create", {{200, R"({"id": 42})"}});
   auto ts = openWallet();
   auto& f = wallet(*ts);
   ts->click(f.UniButton1);
+  auto& t = ts->form<TUniForm1>();
+  ts->type(t.CoinbaseAPIKey, "fresh-key");
+  ts->type(t.CoinbaseAPISecret, "fresh \"secret\"");
+  ts->click(t.SaveSettings);
   menu(*ts, rowOf(f, 5), f.List1);
   EXPECT_EQ(ts->lastMessage(), "Order created: 42");
   const auto reqs = bridge_.requests();
   ASSERT_FALSE(reqs.empty());
-  EXPECT_NE(reqs.back().body.find(R"("api_key_id":"demo-api-key-0000","api_key_secret":"demo-api-secret-0000")"),
-            std::string::npos)
+  EXPECT_NE(reqs.back().body.find(R"("api_key_id":"fresh-key","api_key_secret":"fresh \"secret\"")"), std::string::npos)
       << reqs.back().body;
   EXPECT_EQ(coinField(5, "order_id"), "42");
 }
