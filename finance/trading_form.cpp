@@ -68,7 +68,7 @@ TUniForm1::TUniForm1(web::Session& s)
       UniSPUpdateSettings(&UniMainModule().uniconn) {
   setCaption("Cindermint Trading");
   setLayout(web::Layout::Column);
-  setClientSize(900, 640);
+  setClientSize(900, 720);
   setBorderIcons(true);
   TradesDataSet.name = "TradesDataSet";
   OrdersDataSet.name = "OrdersDataSet";
@@ -81,6 +81,7 @@ TUniForm1::TUniForm1(web::Session& s)
   UniSPUpdateSettings.prepare();
 
   UniPageControl1.setFlex(1);
+  for (web::TabSheet* t : {&UniTabSheet1, &UniTabSheet3, &UniTabSheet2}) t->setLayout(web::Layout::Column);
   UniPBalances.setLayout(web::Layout::Flow);
   UniPActions.setLayout(web::Layout::Flow);
   CindermintBalance.setFontColor(kGoldenrod);
@@ -94,6 +95,10 @@ TUniForm1::TUniForm1(web::Session& s)
   UniDBGrid3.setDataSource(&BalancesDS);
   setColumns(UniDBGrid3, {{"Product_ID", "Product_id"}, {"Base", "Base"}, {"Price", "Price"}, {"Quota", "Quota"}});
   for (web::DBGrid* g : {&UniDBGrid1, &UniDBGrid2, &UniDBGrid3}) g->pageSize = 0;
+  // The two lists share the page under the balances; each scrolls on its own.
+  UniDBGrid1.setHeight(200);
+  UniDBGrid2.setHeight(200);
+  UniDBGrid3.setHeight(300);
   Networkcombox.setEmptyText("Main Base");
 
   // Placeholders only hint at the form of each value; the secret and the wallet key are masked.
