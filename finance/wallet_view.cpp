@@ -299,6 +299,12 @@ void TFormWallet::ListCoins() {
   for (int coin : coins) {
     RunContents();
     if (!CoinRow(coin)) continue;
+    // A second order for a listed coin would leave the first one on the bridge untracked.
+    if (UniSPWalletContents.field("status").asString() == "L") {
+      showMessage("Coin # " + std::to_string(coin) + " is already listed (order " +
+                  UniSPWalletContents.field("order_id").asString() + ").");
+      continue;
+    }
     const std::string amount = UniSPWalletContents.field("totalitem").asString();
     const std::string price = finance::DecimalText(UniSPWalletContents.field("target_value").asFloat());
     const auto order = trading.CreateOrder("sell", amount, coin, price);

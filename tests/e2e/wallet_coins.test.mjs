@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { loginToHub, startDemoBrowser } from './server.mjs';
+import { startDemoBrowser } from './server.mjs';
 
 let env;
 let page;
@@ -57,9 +57,9 @@ async function popupItem(...captions) {
 }
 
 test('the demo employee logs in to the wallet and views the coins', async () => {
-  const hub = await loginToHub(page, env.server.url);
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Utilities/ }).first().hover();
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Cindermint Wallet$/ }).first().click();
+  // The wallet's own start-up route: the wallet's login identifies the user.
+  await page.goto(env.server.url + '?form=FormWallet');
+  await walletForm().waitFor();
   await walletForm().getByText('Login as a ZORV User').click();
   await walletForm().getByLabel('ZORV User Name').filter({ visible: true }).fill('demo@zorv.example');
   await walletForm().getByLabel('User Password').filter({ visible: true }).fill('Demo-1234');

@@ -434,6 +434,18 @@ TEST_F(WalletViewTest, ListingCreatesTheOrderFirstAndARefusedOrderLeavesTheCoinU
   EXPECT_NE(reqs[1].body.find(R"("price":"120.5")"), std::string::npos) << reqs[1].body;
 }
 
+TEST_F(WalletViewTest, AListedCoinIsNotListedAgain) {
+  bridge_.answer("/orders/create", {{200, R"({"id": 7101})"}});
+  auto ts = openWallet();
+  auto& f = wallet(*ts);
+  for (int coin : {demo::kListedCoinId, 5}) ts->tickRow(f.UniDBGCindermint, rowOf(f, coin));
+  menu(*ts, rowOf(f, 5), f.List1);
+  EXPECT_EQ(ts->messages(), (std::vector<std::string>{"Coin # 1 is already listed (order 9001).", "Order created: 7101"}));
+  EXPECT_EQ(coinField(demo::kListedCoinId, "order_id"), std::to_string(demo::kListedOrderId));
+  EXPECT_EQ(coinField(5, "order_id"), "7101");
+  EXPECT_EQ(bridge_.requests().size(), 1u);
+}
+
 TEST_F(WalletViewTest, BadOrderAnswersAreRefusedWithTheirReasonAndNothingStored) {
   struct Case {
     Answer answer;
