@@ -4,7 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/http/client.h"
+#include "server/http_client.h"
 #include "server/settings.h"
 
 namespace finance {
@@ -12,9 +12,9 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-http::ClientRequest request(const BridgeConfig& c, std::string method, std::string url) {
+net::HttpRequest request(const BridgeConfig& c, std::string method, std::string url) {
   if (!c.configured()) throw BridgeError(kBridgeNotConfigured);
-  http::ClientRequest r;
+  net::HttpRequest r;
   r.method = std::move(method);
   r.url = std::move(url);
   r.connectTimeoutMs = c.connectTimeoutMs;
@@ -23,11 +23,11 @@ http::ClientRequest request(const BridgeConfig& c, std::string method, std::stri
   return r;
 }
 
-http::ClientAnswer sendChecked(const http::ClientRequest& r) {
-  http::ClientAnswer a;
+net::HttpAnswer sendChecked(const net::HttpRequest& r) {
+  net::HttpAnswer a;
   try {
-    a = http::send(r);
-  } catch (const http::ClientError& e) {
+    a = net::send(r);
+  } catch (const std::runtime_error& e) {
     throw BridgeError(e.what());
   }
   if (!a.ok()) throw BridgeError("HTTP status " + std::to_string(a.status));

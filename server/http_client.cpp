@@ -24,6 +24,7 @@ struct Request {
   Request& operator=(const Request&) = delete;
   CURL* curl;
   curl_slist* headers = nullptr;
+  long totalTimeoutMs = 15000;
 };
 
 HttpAnswer perform(Request& r, const std::string& url, const std::string* body) {
@@ -32,7 +33,7 @@ HttpAnswer perform(Request& r, const std::string& url, const std::string* body) 
   curl_easy_setopt(r.curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(r.curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(r.curl, CURLOPT_WRITEDATA, &a.body);
-  curl_easy_setopt(r.curl, CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(r.curl, CURLOPT_TIMEOUT_MS, r.totalTimeoutMs);
   curl_easy_setopt(r.curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(r.curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   curl_easy_setopt(r.curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -54,6 +55,21 @@ HttpAnswer perform(Request& r, const std::string& url, const std::string* body) 
 HttpAnswer httpRequest(const std::string& url, const std::string* form) {
   Request r;
   return perform(r, url, form);
+}
+
+HttpAnswer send(const HttpRequest& req) {
+  Request r;
+  for (const auto& [name, value] : req.headers) {
+    curl_slist* next = curl_slist_append(r.headers, (name + ": " + value).c_str());
+    if (!next) throw std::runtime_error("cannot build the request headers");
+    r.headers = next;
+  }
+  // libcurl adds "Expect: 100-continue" to larger posts; the peers here answer at once.
+  if (curl_slist* next = curl_slist_append(r.headers, "Expect:")) r.headers = next;
+  const bool post = req.method == "POST";
+  r.totalTimeoutMs = req.totalTimeoutMs;
+  curl_easy_setopt(r.curl, CURLOPT_CONNECTTIMEOUT_MS, req.connectTimeoutMs);
+  return perform(r, req.url, post ? &req.body : nullptr);
 }
 
 HttpAnswer postJson(const std::string& url, const nlohmann::json& body) {
