@@ -7,6 +7,7 @@
 #include "database/passwords.h"
 #include "finance/binary_calcs.h"
 #include "finance/encryption_utils.h"
+#include "finance/trading_form.h"
 #include "platform/web/links.h"
 #include "platform/web/server_module.h"
 #include "server/settings.h"
@@ -72,6 +73,7 @@ TFormWallet::TFormWallet(web::Session& s)
   setMaximized(true);
   setLayout(web::Layout::Column);
   buildLayout();
+  buildViewWallet();
 
   // An employee: the password is checked in code against the stored hash; several location
   // rows give several rows of the same employee.
@@ -408,7 +410,7 @@ void TFormWallet::UniBCoinLoginClick() {
     ok = false;
   }
   // Trading follows a successful login only.
-  if (ok) ShowFormNotAvailable();
+  if (ok) OpenTradingForm();
 }
 
 bool TFormWallet::RegistrationFitsLimits() {

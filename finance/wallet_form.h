@@ -13,6 +13,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/web/controls.h"
+#include "platform/web/dbgrid.h"
 #include "platform/web/session.h"
 
 class TFormWallet : public web::Form {
@@ -36,6 +37,14 @@ class TFormWallet : public web::Form {
 
   data::Query UniQRespperson, UniQRegistered, UniQWallet, UniQGetUserDetails, UniQACExists;
   data::StoredProc UniSPAddUser, UniSPCreateWallet;
+
+  // ---- view wallet state: the coin whose items are staged and shown, and the staging GUID
+  int CindermintID = 0;
+  int CoinDetail = 0;
+  std::string Guid;
+  data::StoredProc UniSPWalletContents, UniSPGetGUID, UniSPFetchDetails, UniSPDelTempCoinDetails, UniSPListDelist;
+  data::Query UniQCoinDetails, UniQUpdateOffers, UniQMinVal, UniQDelStaged;
+  data::DataSource UniDSCindermint{&UniSPWalletContents}, UniDSCoinDetails{&UniQCoinDetails};
 
   // ---- header
   web::Panel& UniPVtop = make<web::Panel>("UniPVtop");
@@ -106,6 +115,29 @@ class TFormWallet : public web::Form {
   web::StringGrid& UniSGKeys = make<web::StringGrid>(UniTabSetup, "UniSGKeys", 3, 12);
   web::Image& UniImage1 = make<web::Image>(UniTabSetup, "UniImage1");
 
+  // ---- view wallet page
+  web::DBGrid& UniDBGCindermint = make<web::DBGrid>(UniTSViewWallet, "UniDBGCindermint");
+  web::Panel& TradeButton = make<web::Panel>(UniTSViewWallet, "TradeButton");
+  web::Label& UniLContents = make<web::Label>(TradeButton, "UniLContents", "Recycling Activity");
+  web::Label& UniLKeyComposite = make<web::Label>(TradeButton, "UniLKeyComposite", "Composite");
+  web::Label& UniLKeySold = make<web::Label>(TradeButton, "UniLKeySold", "Sold");
+  web::Label& UniLKeyCompounded = make<web::Label>(TradeButton, "UniLKeyCompounded", "Compounded");
+  web::Label& UniLKeyDismantled = make<web::Label>(TradeButton, "UniLKeyDismantled", "Dismantled");
+  web::Button& UniButton1 = make<web::Button>(TradeButton, "UniButton1", "Trade");
+  web::DBGrid& UniDBGCoinDetail = make<web::DBGrid>(UniTSViewWallet, "UniDBGCoinDetail");
+  web::PopupMenu& UniPopupMenu = make<web::PopupMenu>("UniPopupMenu");
+  web::MenuItem& ListonExchange1 = make<web::MenuItem>(UniPopupMenu, "ListonExchange1", "Exchange");
+  web::MenuItem& List1 = make<web::MenuItem>(ListonExchange1, "List1", "List");
+  web::MenuItem& Withdraw1 = make<web::MenuItem>(ListonExchange1, "Withdraw1", "Withdraw");
+  web::MenuItem& AcceptOffers1 = make<web::MenuItem>(UniPopupMenu, "AcceptOffers1", "Accept Offers");
+  web::MenuItem& urnOn1 = make<web::MenuItem>(AcceptOffers1, "urnOn1", "Turn On");
+  web::MenuItem& FullPriceOnly1 = make<web::MenuItem>(AcceptOffers1, "FullPriceOnly1", "Full Price Only");
+  web::MenuItem& SetMinValue1 = make<web::MenuItem>(UniPopupMenu, "SetMinValue1", "Set Min Value");
+  web::PopupMenu& UniPopupMenuCoin = make<web::PopupMenu>("UniPopupMenuCoin");
+  web::MenuItem& ViewDetails1 = make<web::MenuItem>(UniPopupMenuCoin, "ViewDetails1", "View Sale Details");
+  web::MenuItem& DrillInto1 = make<web::MenuItem>(UniPopupMenuCoin, "DrillInto1", "Drill Into");
+  web::MenuItem& ShowHistory1 = make<web::MenuItem>(UniPopupMenuCoin, "ShowHistory1", "Show History");
+
   // ---- key file page
   web::Memo& UniMemo1 = make<web::Memo>(UniTSKeyFile, "UniMemo1");
 
@@ -124,6 +156,23 @@ class TFormWallet : public web::Form {
   void UniBCoinLoginClick();
   void UniBSubmitClick();
   void UniBCreateWalletClick();
+
+  // ---- view wallet
+  void LoadWallet();                 // the page's loading: the wallet, then its coins
+  void ShowCoinItems();              // the current coin's items, staged under a new GUID
+  void SetOffers(const std::string& offers, bool fullPriceOnly);
+  void SetMinValue(const std::string& text);
+  void ListCoins();
+  void WithdrawCoins();
+  void DrillInto();
+  void UpdateCurrentItem();          // the clicked item: session barcode, "Drill Into" enabled
+  // An item's font colour: red when sold, then magenta, blue or green by its type.
+  static web::Color CoinItemColour(const std::string& stockFlag, const std::string& itemType, web::Color base);
+  void SortCoinDetails(const std::string& fieldName);
+  void DeleteStagedRows();
+  // The key-proof check on a coin just acted on: Authenticate User when it takes only
+  // full-price offers above 0 and is listed.
+  void KeyProofCheck(int coinId, bool modal);
 
  private:
   void buildLayout();
@@ -148,6 +197,12 @@ class TFormWallet : public web::Form {
   // The fields whose texts go to the registration procedure, with their limits.
   bool RegistrationFitsLimits();
   std::string KeyFilePath() const;
+  void buildViewWallet();
+  void RunContents();
+  std::vector<int> CoinsActedOn();   // ticked coins, else the current one
+  bool CoinRow(int coinId);          // moves the contents to the coin; false when it is not there
+  std::string coinSortField_;
+  bool coinSortDesc_ = false;
 };
 
 TFormWallet& FormWallet();

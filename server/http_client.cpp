@@ -7,11 +7,10 @@
 namespace net {
 namespace {
 
+// The sign-in and companion calls: a user waits on them, so they give up after 15 seconds.
 HttpAnswer perform(HttpRequest req) {
   req.timeout = std::chrono::seconds(15);
-  const HttpResponse res = sendHttpRequest(req);
-  if (!res.completed) throw std::runtime_error(res.error);
-  return {res.status, res.body};
+  return send(req);
 }
 
 }  // namespace
@@ -25,6 +24,12 @@ HttpAnswer httpRequest(const std::string& url, const std::string* form) {
     req.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   }
   return perform(std::move(req));
+}
+
+HttpAnswer send(const HttpRequest& req) {
+  const HttpResponse res = sendHttpRequest(req);
+  if (!res.completed) throw std::runtime_error(res.error);
+  return {res.status, res.body};
 }
 
 HttpAnswer postJson(const std::string& url, const nlohmann::json& body) {

@@ -4,17 +4,26 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/http_client.h"
 
 namespace net {
 
 struct HttpAnswer {
   long status = 0;
   std::string body;
+  bool ok() const { return status >= 200 && status < 300; }
 };
 
 // One request; `form` set makes it a form-encoded POST. Raises std::runtime_error on a
 // transport failure (no connection, TLS refused, time-out); any HTTP status is an answer.
 HttpAnswer httpRequest(const std::string& url, const std::string* form);
+
+// Any request with its own headers and time-outs (the exchange bridge's calls). Raises
+// std::runtime_error on a transport failure; any HTTP status is an answer.
+HttpAnswer send(const HttpRequest& req);
 
 // POSTs `body` as "application/json; charset=utf-8". Raises std::runtime_error on a transport
 // failure and on an error status (400 and above), naming the status.

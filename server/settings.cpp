@@ -52,6 +52,8 @@ const std::vector<Option>& options() {
       {"--key-files", "ZORV_KEY_FILES_DIR", "folder of the wallets' key files, not served (keyfiles)", [](ServerSettings& s, const std::string& v) { s.keyFilesFolder = v; }, nullptr},
       {"--token-site", "ZORV_TOKEN_SITE", "the token's public web site (https://www.cindermint.example)", [](ServerSettings& s, const std::string& v) { s.tokenSite = v; }, nullptr},
       {"--incident-setup-code", "ZORV_INCIDENT_SETUP_CODE", "code that opens the incident portal's Setup page (none)", [](ServerSettings& s, const std::string& v) { s.incidentSetupCode = v; }, nullptr},
+      {"--exchange-url", "ZORV_EXCHANGE_URL", "base URL of the token's exchange bridge, port included (none)", [](ServerSettings& s, const std::string& v) { s.exchangeUrl = v; }, nullptr},
+      {"--exchange-remove-url", "ZORV_EXCHANGE_REMOVE_URL", "the bridge's order-removal URL (its host, default port, /remove_order)", [](ServerSettings& s, const std::string& v) { s.exchangeRemoveUrl = v; }, nullptr},
       {"--maps-key", "ZORV_MAPS_KEY", "map control API key", [](ServerSettings& s, const std::string& v) { s.mapsApiKey = v; }, nullptr},
       {"--ai-url", "ZORV_AI_URL", "AI chat-completions endpoint (https://api.x.ai/v1/chat/completions)", [](ServerSettings& s, const std::string& v) { s.aiUrl = v; }, nullptr},
       {"--ai-key", "ZORV_AI_KEY", "AI service key (empty)", [](ServerSettings& s, const std::string& v) { s.aiKey = v; }, nullptr},

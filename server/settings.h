@@ -34,6 +34,11 @@ struct ServerSettings {
   std::string incidentSetupCode;
   // Where "Download Files" posts a job number; empty: the central companion host's service.
   std::string jobnoUrl;
+  // The token's exchange bridge: base URL of its JSON requests (scheme, host and port), and the
+  // URL of its order removal (empty: the same scheme and host on the default port). No base URL:
+  // nothing is sent.
+  std::string exchangeUrl;
+  std::string exchangeRemoveUrl;
   // Sign-in: Google's endpoints and client, the corporate identity provider, the callback host.
   std::string googleTokenUrl = "https://oauth2.googleapis.com/token";
   std::string googleUserInfoUrl = "https://www.googleapis.com/oauth2/v2/userinfo";

@@ -6,6 +6,8 @@
 
 namespace db {
 
+using data::Value;
+
 void loadDemoWallets(data::Connection& conn) {
   // Employees' locations: the admin works at both depots of company 1.
   insertAll(conn, "resploc", {"company_id", "respperson_id", "sclocation_id"},
@@ -37,6 +39,46 @@ void loadDemoWallets(data::Connection& conn) {
   insertAll(conn, "walletkey", {"company_id", "wallet_id", "keyval", "iv"},
             {{demo::kCompanyId, demo::kTokenWalletId, "q0mQ8bqk0y3b2wGmJ6o4r8Y7n1c2d3e4f5g6h7i8j9k=", "AAECAwQFBgcICQoLDA0ODw=="},
              {demo::kOtherCompanyId, demo::kOtherWalletId, "Zm9yIHRoZSBvdGhlciB0ZW5hbnQncyB3YWxsZXQhISE=", "EBESExQVFhcYGRobHB0eHw=="}});
+
+  // Coins of the demo wallet: listed ones carry the bridge's order id; the others are in the
+  // wallet (two of them listed once and withdrawn). Their items: composites and compounds,
+  // sold, scrapped and plain ones. The other tenant's wallet has two coins of its own items.
+  insertAll(conn, "cindermint",
+            {"cindermint_id", "company_id", "wallet_id", "guid", "status", "target_value", "accept_offers", "order_id"},
+            {{1, demo::kCompanyId, demo::kTokenWalletId, "6f1c2a10-0001-4c1e-9a1b-coin00000001", "L", 250.0, "No", 9001},
+             {2, demo::kCompanyId, demo::kTokenWalletId, "6f1c2a10-0002-4c1e-9a1b-coin00000002", "W", 0.0, "Yes", Value()},
+             {3, demo::kCompanyId, demo::kTokenWalletId, "6f1c2a10-0003-4c1e-9a1b-coin00000003", "W", 120.5, "No", Value()},
+             {4, demo::kCompanyId, demo::kTokenWalletId, "6f1c2a10-0004-4c1e-9a1b-coin00000004", "L", 75.0, "Yes", 9002},
+             {5, demo::kCompanyId, demo::kTokenWalletId, "6f1c2a10-0005-4c1e-9a1b-coin00000005", "W", 40.0, "Yes", Value()},
+             {6, demo::kCompanyId, demo::kTokenWalletId, "6f1c2a10-0006-4c1e-9a1b-coin00000006", "W", 0.0, "No", Value()},
+             {7, demo::kOtherCompanyId, demo::kOtherWalletId, "6f1c2a10-0007-4c1e-9a1b-coin00000007", "L", 99.0, "No", 9101},
+             {8, demo::kOtherCompanyId, demo::kOtherWalletId, "6f1c2a10-0008-4c1e-9a1b-coin00000008", "W", 10.0, "Yes", Value()}});
+  struct Pick {
+    int coin, company;
+    const char* where;
+    int count;
+  };
+  const Pick picks[] = {{1, demo::kCompanyId, "item_type = 'C'", 2},     {1, demo::kCompanyId, "item_type = 'R'", 2},
+                        {2, demo::kCompanyId, "stock_item_flag = 'S'", 4}, {3, demo::kCompanyId, "stock_item_flag = 'D'", 3},
+                        {4, demo::kCompanyId, "item_type = 'S' AND stock_item_flag = 'Y'", 5},
+                        {5, demo::kCompanyId, "item_type = 'C' AND stock_item_flag = 'S'", 1},
+                        {5, demo::kCompanyId, "item_type = 'S' AND stock_item_flag = 'N'", 2},
+                        {6, demo::kCompanyId, "item_type = 'R' AND stock_item_flag = 'Y'", 1},
+                        {7, demo::kOtherCompanyId, "stock_item_flag = 'Y'", 3},
+                        {8, demo::kOtherCompanyId, "stock_item_flag = 'S'", 2}};
+  for (const auto& p : picks)
+    conn.execute(std::string("INSERT INTO cindermint_item (company_id, cindermint_id, item_id) SELECT company_id, :coin, item_id FROM item "
+                             "WHERE company_id = :company AND deleted = 'N' AND ") +
+                     p.where + " AND item_id NOT IN (SELECT item_id FROM cindermint_item) ORDER BY item_id LIMIT " +
+                     std::to_string(p.count),
+                 {{"coin", p.coin}, {"company", p.company}});
+  // Fake-looking exchange settings: nothing here is a working credential.
+  insertAll(conn, "trading_settings",
+            {"wallet_id", "company_id", "coinbase_api_key", "coinbase_api_secret", "wallet_key", "coinbase_wallet_id"},
+            {{demo::kTokenWalletId, demo::kCompanyId, "demo-api-key-0000", "demo-api-secret-0000", "demo-wallet-key-0000",
+              "0x0000000000000000000000000000000000demo1"},
+             {demo::kOtherWalletId, demo::kOtherCompanyId, "other-api-key-0000", "other-api-secret-0000",
+              "other-wallet-key-0000", "0x000000000000000000000000000000000other2"}});
 }
 
 }  // namespace db

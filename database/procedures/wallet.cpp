@@ -123,6 +123,111 @@ void addWalletKey(data::ProcContext& ctx) {
                    {{"company", found.rows[0][0]}, {"id", wallet}, {"key", key}, {"iv", iv}});
 }
 
+// The wallet's coins with their items' count, weight and carbon offset.
+constexpr const char* kWalletContents =
+    "SELECT c.cindermint_id AS Cindermint_id, c.company_id, c.created_on, c.wallet_id, "
+    "COUNT(i.item_id) AS totalitem, COALESCE(SUM(i.weight), 0) AS totalweight, "
+    "COALESCE(SUM(i.carbon_footprint), 0) AS totalcarbon, c.guid, c.status, c.target_value, c.accept_offers, "
+    "c.order_id FROM cindermint c "
+    "LEFT JOIN cindermint_item ci ON ci.cindermint_id = c.cindermint_id "
+    "LEFT JOIN item i ON i.item_id = ci.item_id AND i.company_id = c.company_id "
+    "WHERE c.wallet_id = :walletid "
+    "GROUP BY c.cindermint_id, c.company_id, c.created_on, c.wallet_id, c.guid, c.status, c.target_value, "
+    "c.accept_offers, c.order_id ORDER BY c.cindermint_id";
+
+// Stages a coin's items under a GUID (rows of an earlier staging under that GUID go first).
+void fetchCindermintDetails(data::ProcContext& ctx) {
+  const std::string guid = trimmed(ctx.inText("guid"));
+  if (guid.empty()) throw DatabaseError("A staging GUID is required.");
+  const int64_t coin = intOr0(ctx, "cindermint_id");
+  ctx.conn.execute("DELETE FROM unigui_tempcoindetails WHERE guid = :guid", {{"guid", guid}});
+  ctx.conn.execute(
+      "INSERT INTO unigui_tempcoindetails (company_id, guid, wallet_id, cindermint_id, item_id, item_name, item_barcode, "
+      "serial_number, category_name, subcategory_name, itemtemplate_name, stkdate, n_company, custname, jobnumber, "
+      "respperson_name, stock_item_flag, origin_location, store_location, item_type, carbon_footprint, weight, uom, "
+      "grade, manualtestresults, automatedtestresults, deductions, scrapdate, soldon, soldamount, salestatus, "
+      "sublocation) "
+      "SELECT c.company_id, :guid, c.wallet_id, c.cindermint_id, i.item_id, i.item_name, i.item_barcode, i.serial_number, "
+      "cat.category_name, sub.subcategory_name, t.itemtemplate_name, i.stockadded_on, co.company_name, "
+      "cu.customer_name, i.jobnumber, r.respperson_name, "
+      "CASE i.stock_item_flag WHEN 'Y' THEN 'In Stock' WHEN 'S' THEN 'Sold' WHEN 'D' THEN 'Scrapped' "
+      "WHEN 'N' THEN 'Unavailable' ELSE i.stock_item_flag END, lo.sclocation_name, ls.sclocation_name, "
+      "CASE i.item_type WHEN 'S' THEN 'Simple' WHEN 'C' THEN 'Composite' WHEN 'R' THEN 'Compound' "
+      "WHEN 'P' THEN 'Placeholder' WHEN 'A' THEN 'Assay' WHEN 'V' THEN 'Service' ELSE i.item_type END, "
+      "i.carbon_footprint, i.weight, i.uom, i.grade_abbreviation, "
+      "CASE WHEN EXISTS (SELECT 1 FROM manual_testresults m WHERE m.item_id = i.item_id) THEN 'Y' ELSE 'N' END, "
+      "CASE WHEN EXISTS (SELECT 1 FROM brevane_testresults b WHERE b.item_id = i.item_id) THEN 'Y' ELSE 'N' END, "
+      "NULL, i.destroydate, i.solddate, i.soldamount, i.salestatus, sl.sublocation_name "
+      "FROM cindermint c JOIN cindermint_item ci ON ci.cindermint_id = c.cindermint_id AND ci.company_id = c.company_id "
+      "JOIN item i ON i.item_id = ci.item_id AND i.company_id = c.company_id "
+      "LEFT JOIN category cat ON cat.category_id = i.category_id "
+      "LEFT JOIN subcategory sub ON sub.subcategory_id = i.subcategory_id "
+      "LEFT JOIN itemtemplate t ON t.itemtemplate_id = i.itemtemplate_id "
+      "LEFT JOIN company co ON co.company_id = i.company_id "
+      "LEFT JOIN customer cu ON cu.customer_id = i.customer_id "
+      "LEFT JOIN respperson r ON r.respperson_id = i.respperson_id "
+      "LEFT JOIN sclocation lo ON lo.sclocation_id = i.sclocation_id "
+      "LEFT JOIN sclocation ls ON ls.sclocation_id = i.sclocation_id2 "
+      "LEFT JOIN sc_sublocation sl ON sl.sc_sublocation_id = i.sc_sublocation_id "
+      "WHERE c.cindermint_id = :coin",
+      {{"guid", guid}, {"coin", coin}});
+}
+
+// "Add" lists a coin (status 'L'); the empty text takes it back into the wallet and forgets its
+// order. Anything else is refused.
+void exchangeListing(data::ProcContext& ctx) {
+  const int64_t coin = intOr0(ctx, "cindermint_id");
+  const std::string what = trimmed(ctx.inText("AddOrRemove"));
+  int64_t n = 0;
+  if (what == "Add")
+    n = ctx.conn.execute("UPDATE cindermint SET status = 'L' WHERE cindermint_id = :id", {{"id", coin}});
+  else if (what.empty())
+    n = ctx.conn.execute("UPDATE cindermint SET status = 'W', order_id = NULL WHERE cindermint_id = :id", {{"id", coin}});
+  else
+    throw DatabaseError("Unknown listing action: " + what);
+  if (n == 0) throw DatabaseError("Coin " + std::to_string(coin) + " was not found.");
+  ctx.setOut("ret_status", Value("Success"));
+}
+
+// The exchange bridge's order id of a listed coin; a whole number.
+void updateCindermint(data::ProcContext& ctx) {
+  const int64_t coin = intOr0(ctx, "Cindermint_id");
+  const std::string order = trimmed(ctx.inText("orderid"));
+  if (order.empty() || order.size() > 18 || order.find_first_not_of("0123456789") != std::string::npos)
+    throw DatabaseError("The order id " + order + " is not a whole number.");
+  if (ctx.conn.execute("UPDATE cindermint SET order_id = :order WHERE cindermint_id = :id",
+                       {{"order", static_cast<long long>(std::stoll(order))}, {"id", coin}}) == 0)
+    throw DatabaseError("Coin " + std::to_string(coin) + " was not found.");
+}
+
+// One row per wallet; a wallet without settings gives no row.
+void fetchTradingSettings(data::ProcContext& ctx) {
+  ctx.setRows(ctx.conn.select(
+      "SELECT coinbase_api_key AS CoinbaseAPIKey, coinbase_api_secret AS CoinbaseAPISecret, "
+      "wallet_key AS WalletKeyField, coinbase_wallet_id AS WalletAddress FROM trading_settings "
+      "WHERE wallet_id = :id AND wallet_id <> 0",
+      {{"id", intOr0(ctx, "wallet_id")}}));
+  ctx.setOut("ret_status", Value("Success"));
+}
+
+void updateTradingSettings(data::ProcContext& ctx) {
+  const int64_t wallet = intOr0(ctx, "wallet_id");
+  auto found = ctx.conn.select("SELECT company_id FROM wallet WHERE wallet_id = :id", {{"id", wallet}});
+  if (wallet == 0 || found.rows.empty()) throw DatabaseError("Wallet " + std::to_string(wallet) + " was not found.");
+  data::Binds b{{"id", wallet}, {"company", found.rows[0][0]}};
+  for (const char* n : {"coinbase_wallet_id", "wallet_key", "coinbase_api_key", "coinbase_api_secret"})
+    b.emplace_back(n, Value(trimmed(ctx.inText(n))));
+  if (ctx.conn.execute("UPDATE trading_settings SET coinbase_wallet_id = :coinbase_wallet_id, wallet_key = :wallet_key, "
+                       "coinbase_api_key = :coinbase_api_key, coinbase_api_secret = :coinbase_api_secret, "
+                       "company_id = :company WHERE wallet_id = :id",
+                       b) == 0)
+    ctx.conn.execute("INSERT INTO trading_settings (wallet_id, company_id, coinbase_wallet_id, wallet_key, "
+                     "coinbase_api_key, coinbase_api_secret) VALUES (:id, :company, :coinbase_wallet_id, :wallet_key, "
+                     ":coinbase_api_key, :coinbase_api_secret)",
+                     b);
+  ctx.setOut("ret_status", Value("Success"));
+}
+
 }  // namespace
 
 void registerWalletProcedures(data::ProcedureCatalog& cat) {
@@ -140,6 +245,19 @@ void registerWalletProcedures(data::ProcedureCatalog& cat) {
       addWallet, true);
   add(cat, "UNIGUI_add_WalletKey", {intIn("Wallet_id"), textIn("Keyval", 100), textIn("IV", 100)}, addWalletKey,
       true);
+  addListing(cat, "UNIGUI_usp_wallet_contents", {intIn("walletid")}, kWalletContents);
+  add(cat, "UNIGUI_usp_fetch_Cindermint_details", {intIn("cindermint_id"), textIn("guid", 40)}, fetchCindermintDetails,
+      true);
+  add(cat, "UNIGUI_del_TempCoinDetails", {textIn("guid", 40)},
+      [](data::ProcContext& ctx) { execute(ctx, "DELETE FROM unigui_tempcoindetails WHERE guid = :guid"); }, true);
+  add(cat, "UNIGUI_cindermint_exchange_listing",
+      {intIn("cindermint_id"), textIn("AddOrRemove", 10), textInOut("ret_status", 100)}, exchangeListing, true);
+  add(cat, "UNIGUI_usp_update_cindermint", {intIn("Cindermint_id"), textIn("orderid", 25)}, updateCindermint, true);
+  add(cat, "UNIGUI_fetch_tradings_settings", {intIn("wallet_id"), textInOut("ret_status", 7)}, fetchTradingSettings);
+  add(cat, "UNIGUI_Update_tradings_settings",
+      {intIn("wallet_id"), textIn("coinbase_wallet_id", 100), textIn("wallet_key", 100), textIn("coinbase_api_key", 100),
+       textIn("coinbase_api_secret", 100), textInOut("ret_status", 7)},
+      updateTradingSettings, true);
 }
 
 }  // namespace db

@@ -77,3 +77,81 @@ CREATE TABLE walletkey (
   modified_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 );
 CREATE UNIQUE INDEX ux_walletkey_wallet ON walletkey (wallet_id);
+
+-- A coin minted from recycled items (cindermint_item). status: 'W' in the wallet, 'L' listed
+-- on the exchange bridge (order_id then names the bridge's sell order). accept_offers 'Yes'
+-- takes offers below target_value, 'No' only full-price ones.
+CREATE TABLE cindermint (
+  cindermint_id ID,
+  company_id INTEGER NOT NULL DEFAULT 0,
+  wallet_id INTEGER NOT NULL,
+  created_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  guid VARCHAR(40),
+  status VARCHAR(1) NOT NULL DEFAULT 'W',
+  target_value NUMERIC(14,2) NOT NULL DEFAULT 0,
+  accept_offers VARCHAR(3) NOT NULL DEFAULT 'Yes',
+  order_id BIGINT
+);
+CREATE INDEX ix_cindermint_wallet ON cindermint (wallet_id);
+
+-- The items a coin was minted from.
+CREATE TABLE cindermint_item (
+  cindermint_item_id ID,
+  company_id INTEGER NOT NULL,
+  cindermint_id INTEGER NOT NULL,
+  item_id INTEGER NOT NULL
+);
+CREATE INDEX ix_cindermint_item_coin ON cindermint_item (cindermint_id);
+
+-- A coin's items staged for the wallet's detail grid under one GUID per showing; the wallet's
+-- rows go when its form closes.
+CREATE TABLE unigui_tempcoindetails (
+  unigui_tempcoindetails_id ID,
+  company_id INTEGER NOT NULL,
+  guid VARCHAR(40) NOT NULL,
+  wallet_id INTEGER NOT NULL,
+  cindermint_id INTEGER NOT NULL,
+  item_id INTEGER,
+  item_name CITEXT(150),
+  item_barcode CITEXT(20),
+  serial_number CITEXT(50),
+  category_name CITEXT(50),
+  subcategory_name CITEXT(50),
+  itemtemplate_name CITEXT(100),
+  stkdate DATE,
+  n_company CITEXT(100),
+  custname CITEXT(100),
+  jobnumber INTEGER,
+  respperson_name CITEXT(100),
+  stock_item_flag VARCHAR(20),
+  origin_location CITEXT(100),
+  store_location CITEXT(100),
+  item_type VARCHAR(20),
+  carbon_footprint DOUBLE PRECISION,
+  weight DOUBLE PRECISION,
+  uom CITEXT(20),
+  grade CITEXT(5),
+  manualtestresults VARCHAR(1),
+  automatedtestresults VARCHAR(1),
+  deductions TEXT,
+  scrapdate DATE,
+  soldon DATE,
+  soldamount NUMERIC(12,2),
+  salestatus CITEXT(20),
+  sublocation CITEXT(50)
+);
+CREATE INDEX ix_tempcoindetails_guid ON unigui_tempcoindetails (guid);
+CREATE INDEX ix_tempcoindetails_wallet ON unigui_tempcoindetails (wallet_id);
+
+-- A wallet's settings for the exchange: API key and secret, wallet key and address.
+CREATE TABLE trading_settings (
+  trading_settings_id ID,
+  wallet_id INTEGER NOT NULL,
+  company_id INTEGER NOT NULL DEFAULT 0,
+  coinbase_api_key VARCHAR(100),
+  coinbase_api_secret VARCHAR(100),
+  wallet_key VARCHAR(100),
+  coinbase_wallet_id VARCHAR(100),
+  modified_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+CREATE UNIQUE INDEX ux_trading_settings_wallet ON trading_settings (wallet_id);

@@ -49,6 +49,8 @@ HttpResponse sendHttpRequest(const HttpRequest& request) {
   }
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+  // libcurl adds "Expect: 100-continue" to larger posts; the peers here answer at once.
+  if (request.method == "POST") headers = curl_slist_append(headers, "Expect:");
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -59,6 +61,8 @@ HttpResponse sendHttpRequest(const HttpRequest& request) {
   }
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+  if (request.connectTimeout.count() > 0)
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);   // time-outs without signals: safe on any thread
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   // HTTPS always verifies the certificate and needs TLS 1.2 or later.

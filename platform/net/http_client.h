@@ -21,6 +21,7 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;   // in order
   std::string body;
   std::chrono::milliseconds timeout{120000};   // the whole exchange
+  std::chrono::milliseconds connectTimeout{0};  // 0: libcurl's own
   const std::atomic<bool>* abort = nullptr;    // set: the transfer ends as soon as it is seen
 };
 

@@ -165,16 +165,16 @@ Form* Session::findForm(std::type_index t) const {
   return it == byType_.end() ? nullptr : it->second;
 }
 
-void Session::addForm(std::type_index t, std::unique_ptr<Form> f) {
+void Session::addForm(std::optional<std::type_index> t, std::unique_ptr<Form> f) {
   Form* raw = f.get();
   forms_.push_back(std::move(f));
-  byType_[t] = raw;
+  if (t) byType_[*t] = raw;
   if (raw->onCreate && !raw->createdRan) {
     raw->createdRan = true;
     try {
       raw->onCreate();
     } catch (...) {
-      byType_.erase(t);
+      if (t) byType_.erase(*t);
       raw->unbindAll();
       forms_.pop_back();
       throw;

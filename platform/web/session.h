@@ -152,6 +152,15 @@ class Session {
     addForm(typeid(T), std::move(owned));
     return ref;
   }
+  // A new instance of T on every call, for dialogs a session holds several of; it is freed when
+  // closed and never returned by form<T>().
+  template <class T>
+  T& newForm() {
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    addForm(std::nullopt, std::move(owned));
+    return ref;
+  }
   template <class T>
   T* existingForm() {
     return static_cast<T*>(findForm(typeid(T)));
@@ -218,7 +227,7 @@ class Session {
 
  private:
   Form* findForm(std::type_index t) const;
-  void addForm(std::type_index t, std::unique_ptr<Form> f);
+  void addForm(std::optional<std::type_index> t, std::unique_ptr<Form> f);
   void freeClosedForms();
   void idle();
   std::string renderChanges(bool commit);

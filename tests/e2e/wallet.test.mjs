@@ -1,7 +1,7 @@
 // The Cindermint Wallet in a real browser: the demo employee logs in, opens the wallet from the
 // hub, logs in to it with the system's credentials, loads the word list, draws and redraws the key
 // words, regenerates the wallet and finds the 36 words on the KeyFile page; the screen picture is
-// taken in the browser; then a token user logs in with the token credentials.
+// taken in the browser; then a token user logs in with the token credentials (trading opens).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -129,7 +129,12 @@ test('a token user logs in with the token credentials', async () => {
   await walletForm().getByLabel('User Password').filter({ visible: true }).fill('Demo-1234');
   await button('Login').click();
   await ok('Login Attempt: Email=tess@token.example', 'UniQGetUserDetails RecordCount: 1', 'Active Status: Y',
-    'Login Successful: RespId=2', 'This form is not available yet');
+    'Login Successful: RespId=2', 'Error fetching Cindermint balance: The exchange bridge is not configured');
+  // Trading opens after the login; this server has no exchange bridge.
+  const trading = page.locator('.z-form[data-form="TUniForm1"]');
+  await trading.getByText('Cindermint Balance: 0.00').first().waitFor();
+  await trading.locator('.z-close').first().click();
+  await trading.waitFor({ state: 'detached' });
   await button('Create Wallet').waitFor();
   await shot('wallet-05-token-user');
 });

@@ -15,6 +15,7 @@
 #include "database/passwords.h"
 #include "finance/binary_calcs.h"
 #include "finance/encryption_utils.h"
+#include "finance/trading_form.h"
 #include "finance/wallet_form.h"
 #include "finance/wallet_keys_form.h"
 #include "server/server_module.h"
@@ -26,6 +27,8 @@
 #include "tests/support/test_session.h"
 
 namespace {
+
+const char* const kBalanceNotConfigured = "Error fetching Cindermint balance: The exchange bridge is not configured";
 
 using testsupport::TestSession;
 namespace demo = db::demo;
@@ -183,8 +186,8 @@ TEST_F(WalletTest, TokenLoginNeverShowsThePasswordAndOpensTradingOnlyOnSuccess) 
     const char* lastMessage;
   };
   const Case cases[] = {
-      {demo::kTokenOnlyEmail, demo::kPassword, demo::kTokenOnlyUserId, kFormNotAvailable},
-      {"DEMO@zorv.example", demo::kPassword, demo::kTokenUserId, kFormNotAvailable},
+      {demo::kTokenOnlyEmail, demo::kPassword, demo::kTokenOnlyUserId, kBalanceNotConfigured},
+      {"DEMO@zorv.example", demo::kPassword, demo::kTokenUserId, kBalanceNotConfigured},
       {demo::kTokenOnlyEmail, "Wrong-Secret", 0, "Login Failed: No user found"},
       {demo::kPendingEmail, demo::kPassword, 0, "You have Registered but not yet validated your Email"},
       {demo::kPendingEmail, "Wrong-Secret", 0, "Login Failed: No user found"},
@@ -199,7 +202,8 @@ TEST_F(WalletTest, TokenLoginNeverShowsThePasswordAndOpensTradingOnlyOnSuccess) 
     EXPECT_EQ(ts->lastMessage(), c.lastMessage);
     EXPECT_EQ(messages.front(), std::string("Login Attempt: Email=") + c.email);
     for (const auto& m : messages) EXPECT_EQ(m.find(c.password), std::string::npos) << m;
-    EXPECT_EQ(contains(messages, kFormNotAvailable), c.tokenUser != 0);
+    auto* trading = ts->session().existingForm<TUniForm1>();
+    EXPECT_EQ(trading != nullptr && trading->showing(), c.tokenUser != 0);
     EXPECT_EQ(f.CindermintUserID, c.tokenUser);
     EXPECT_EQ(f.UniTabSetup.tabVisible(), c.tokenUser != 0);
     EXPECT_EQ(f.UniLFailedLogin.visible(), c.tokenUser == 0);
