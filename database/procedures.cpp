@@ -16,6 +16,7 @@ void registerProcedures() {
     registerIntakeProcedures(cat);
     registerStockListingProcedures(cat);
     registerAccountingProcedures(cat);
+    registerToolProcedures(cat);
   });
 }
 

@@ -8,6 +8,9 @@
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
 #include "stock/process_stock_form.h"
+#include "templates/capa_form.h"
+#include "tools/employee_form.h"
+#include "tools/settings_form.h"
 
 void ShowFormNotAvailable() { web::showMessage(kFormNotAvailable); }
 
@@ -59,8 +62,11 @@ TBrindlework::TBrindlework(web::Session& s)
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
   for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1, &CindermintWallet1, &IncidentReporting2,
-                     &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA, &Routes1})
+                     &SFAMaintenance1, &RMAReturns1, &Routes1})
     item->onClick = ShowFormNotAvailable;
+
+  AddEmployee1.onClick = [] { UniFEmployee().show(); };
+  CAPA.onClick = [] { UniFCAPA().show(); };
 
   onCreate = [this] { UniFormCreate(); };
   onBeforeShow = [this] { UniFormBeforeShow(); };
@@ -96,7 +102,9 @@ void TBrindlework::routeStartUp() {
     UniFormAddStock().show();
   } else if (form == "UniFormCustomer") {
     UniFormCustomer().show();
-  } else if (form == "Mainform" || form == "MainReports" || form == "UniFormSettings" ||
+  } else if (form == "UniFormSettings") {
+    UniFormSettings().show();
+  } else if (form == "Mainform" || form == "MainReports" ||
              form == "UniFormBlanksweep" || form == "MainActivity" ||
              form == "FormWallet") {
     ShowFormNotAvailable();

@@ -8,6 +8,7 @@
 #include "session/hub_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
+#include "tools/settings_form.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   Item1.setVisible(false);
   Item1.setEnabled(false);
   Settings1.setVisible(false);
-  Settings1.onClick = ShowFormNotAvailable;
+  Settings1.onClick = [] { UniFormSettings().show(); };
   ImportData.setVisible(false);
   ImportData.onClick = ShowFormNotAvailable;
   ShowVault1.onClick = ShowFormNotAvailable;

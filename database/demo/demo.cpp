@@ -12,6 +12,7 @@
 #include "database/demo/demo_accounting.h"
 #include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
+#include "database/demo/demo_quality.h"
 #include "database/passwords.h"
 #include "database/schema.h"
 
@@ -125,7 +126,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   insertAll(conn, "unigui_usersession", {"guid", "username", "company_id", "respperson_id", "sclocation_id", "e_first"},
             {{demo::kHandOverGuid, demo::kAdminEmail, 1, demo::kAdminId, 1, "Dana"}});
   insertAll(conn, "settings", {"company_id", "audit_scrap_item_barcode", "templatesalevalue", "r2values", "carrier", "cremailid"},
-            {{1, "DM-AUDIT", 25.0, "Y", "Y", "reports@zorv.example"}, {2, "OT-AUDIT", 10.0, "N", "N", Value()}});
+            {{1, "DM-AUDIT", "Y", "Y", "Y", "reports@zorv.example"}, {2, "OT-AUDIT", "N", "N", "N", Value()}});
 
   // Catalogue.
   insertAll(conn, "category", {"category_id", "company_id", "category_name"},
@@ -279,6 +280,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoLists(conn);
   loadDemoIntake(conn);
   loadDemoAccounting(conn);
+  loadDemoQuality(conn);
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
   loadDemoSales(conn);

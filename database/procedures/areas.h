@@ -12,5 +12,6 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat);
 void registerIntakeProcedures(data::ProcedureCatalog& cat);
 void registerStockListingProcedures(data::ProcedureCatalog& cat);
 void registerAccountingProcedures(data::ProcedureCatalog& cat);
+void registerToolProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

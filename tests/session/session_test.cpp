@@ -148,7 +148,7 @@ TEST_F(SessionTest, StartUpRoutesByTheFormParameter) {
       {"UniFormCustomer", "TUniFormCustomer", false, false},
       {"Mainform", "", true, false},
       {"MainReports", "", true, false},
-      {"UniFormSettings", "", true, false},
+      {"UniFormSettings", "TUniFormSettings", false, false},
       {"UniFormBlanksweep", "", true, false},
       {"UniFormAddStock", "TUniFormAddStock", false, false},
       {"MainActivity", "", true, false},
