@@ -167,8 +167,8 @@ void TUniFCAPA::UniBDoneClick() { UniPNotes.hide(); }
 void TUniFCAPA::UniBGenCAPAClick() {
   const std::string id =
       UniSPAllCAPA.active() && !UniSPAllCAPA.isEmpty() ? UniSPAllCAPA.field("capa_id").asString() : std::string();
-  runScript(web::openUrlScript(web::tenantUrl(UniMainModule().UserRecord.Database, "capaform.asp",
-                                              {{"id", id}, {"cid", std::to_string(companyId())}})));
+  session().openWindow(web::tenantUrl(UniMainModule().UserRecord.Database, "capaform.asp",
+                                      {{"id", id}, {"cid", std::to_string(companyId())}}));
 }
 
 void TUniFCAPA::UniBSaveClick() {
