@@ -7,6 +7,7 @@
 #include "session/login_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
+#include "stock/main_form.h"
 #include "stock/process_stock_form.h"
 #include "templates/capa_form.h"
 #include "tools/employee_form.h"
@@ -52,7 +53,7 @@ TBrindlework::TBrindlework(web::Session& s)
   Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessStock1.onClick = [] { UniFormProcessStock().show(); };
-  hroughput1.onClick = ShowFormNotAvailable;
+  hroughput1.onClick = [] { MainForm().show(); };
   Blanksweep1.onClick = ShowFormNotAvailable;
   Item1.onClick = ShowFormNotAvailable;
   Login1.onClick = [this] { Login1Click(); };
@@ -104,7 +105,9 @@ void TBrindlework::routeStartUp() {
     UniFormCustomer().show();
   } else if (form == "UniFormSettings") {
     UniFormSettings().show();
-  } else if (form == "Mainform" || form == "MainReports" ||
+  } else if (form == "Mainform") {
+    MainForm().show();
+  } else if (form == "MainReports" ||
              form == "UniFormBlanksweep" || form == "MainActivity" ||
              form == "FormWallet") {
     ShowFormNotAvailable();

@@ -8,6 +8,7 @@
 #include "session/hub_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
+#include "stock/main_form.h"
 #include "tools/settings_form.h"
 
 namespace {
@@ -55,7 +56,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   // ---- menu
   Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };
-  ProcessThroughput1.onClick = ShowFormNotAvailable;
+  ProcessThroughput1.onClick = [] { MainForm().show(); };
   Scheduling1.onClick = ShowFormNotAvailable;
   Blanksweep1.onClick = ShowFormNotAvailable;
   Item1.setVisible(false);

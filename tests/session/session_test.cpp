@@ -146,7 +146,7 @@ TEST_F(SessionTest, StartUpRoutesByTheFormParameter) {
       {"", "TUniFormLogin", false, false},
       {"UniFormProcessStock", "TUniFormProcessStock", false, true},
       {"UniFormCustomer", "TUniFormCustomer", false, false},
-      {"Mainform", "", true, false},
+      {"Mainform", "TMainForm", false, false},
       {"MainReports", "", true, false},
       {"UniFormSettings", "TUniFormSettings", false, false},
       {"UniFormBlanksweep", "", true, false},
@@ -434,7 +434,7 @@ TEST_F(SessionTest, MenuItemsWithoutTheirFormSayNotAvailable) {
   auto ts = start();
   login(*ts, demo::kAdminEmail, demo::kPassword);
   auto& hub = ts->form<TBrindlework>();
-  ts->click(hub.hroughput1);
+  ts->click(hub.Blanksweep1);
   EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
   ts->clear();
   ts->click(hub.Settings1);
