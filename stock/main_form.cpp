@@ -6,6 +6,7 @@
 #include "session/char_count.h"
 #include "session/export_xlsx.h"
 #include "session/main_module.h"
+#include "session/whole_number.h"
 #include "stock/job_status_form.h"
 
 TMainForm& MainForm() { return web::formOf<TMainForm>(); }
@@ -17,19 +18,6 @@ enum Col { kCustomer, kCustNo, kJob, kDateIn, kNotes, kDays, kPriority, kSortTie
 
 bool inList(const std::vector<std::string>& list, const std::string& value) {
   return std::any_of(list.begin(), list.end(), [&](const std::string& v) { return data::iequals(v, value); });
-}
-
-// The whole number of a job or customer cell; false for anything else.
-bool wholeNumber(const std::string& text, long long& out) {
-  const std::string_view t = data::trimmed(text);
-  if (t.empty() || t.size() > 18) return false;
-  long long v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  out = v;
-  return true;
 }
 
 }  // namespace

@@ -2,25 +2,13 @@
 
 #include "session/char_count.h"
 #include "session/main_module.h"
+#include "session/whole_number.h"
 
 TUniFEmployee& UniFEmployee() { return web::formOf<TUniFEmployee>(); }
 
 namespace {
 
 std::string trimmedText(const web::Edit& e) { return std::string(data::trimmed(e.text())); }
-
-// The whole number a rights box holds; false for anything else.
-bool wholeNumber(const std::string& text, int& out) {
-  const std::string_view t = data::trimmed(text);
-  if (t.empty() || t.size() > 9) return false;
-  int v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  out = v;
-  return true;
-}
 
 }  // namespace
 
@@ -93,7 +81,7 @@ std::string TUniFEmployee::checkInput() const {
   for (const auto& [edit, size] : sizes)
     if (charCount(edit->text()) > size)
       return edit->fieldLabel() + " has at most " + std::to_string(size) + " characters.";
-  int rights = 0;
+  long long rights = 0;
   if (!wholeNumber(UniNERights.text(), rights) || rights < 1)
     return "Rights are a whole number from 1 to " + std::to_string(user.rights) + ".";
   if (rights > user.rights) return "Rights cannot be above your own (" + std::to_string(user.rights) + ").";
@@ -105,7 +93,7 @@ void TUniFEmployee::UniBSubmitClick() {
     showMessage(refusal);
     return;
   }
-  int rights = 0;
+  long long rights = 0;
   wholeNumber(UniNERights.text(), rights);
   // The employee to clone is the list's row the lookup moved to.
   UniQEmployees.locate("respperson_id", data::Value(static_cast<long long>(std::stoll(UniDBLCBEmployees.keyValue()))));
@@ -116,7 +104,7 @@ void TUniFEmployee::UniBSubmitClick() {
   UniSPAddEmployee.paramByName("E_EMAIL").setAsString(trimmedText(UniEUserName));
   UniSPAddEmployee.paramByName("passwor").setAsString(UniEPassword.text());
   UniSPAddEmployee.paramByName("E_MOBILE").setAsString(trimmedText(UniECell));
-  UniSPAddEmployee.paramByName("respperson_rights").setAsInteger(rights);
+  UniSPAddEmployee.paramByName("respperson_rights").setAsInteger(static_cast<int>(rights));
   UniSPAddEmployee.paramByName("RESTRICTED_ITEM_ACCESS").setAsString(UniCBRestricted.checked() ? "Y" : "N");
   try {
     UniSPAddEmployee.execProc();
