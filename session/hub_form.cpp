@@ -12,6 +12,8 @@
 #include "templates/capa_form.h"
 #include "tools/employee_form.h"
 #include "tools/settings_form.h"
+#include "tools/warehouse_editor_form.h"
+#include "tools/warehouse_viewer_form.h"
 
 void ShowFormNotAvailable() { web::showMessage(kFormNotAvailable); }
 
@@ -62,7 +64,9 @@ TBrindlework::TBrindlework(web::Session& s)
   CustomReports1.onClick = ShowFormNotAvailable;
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
-  for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1, &CindermintWallet1, &IncidentReporting2,
+  mnuWarehouseEdit.onClick = [] { frmWareHouseEditor().show(); };
+  mnuWarehouseView.onClick = [] { frmWareHouseViewer().show(); };
+  for (auto* item : {&SetupWizard1, &CindermintWallet1, &IncidentReporting2,
                      &SFAMaintenance1, &RMAReturns1, &Routes1})
     item->onClick = ShowFormNotAvailable;
 
