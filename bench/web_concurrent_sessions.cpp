@@ -1,5 +1,6 @@
-// 200 sessions sending 100 events each through a bounded client on 127.0.0.1: every event must
-// arrive and be answered without error; prints the latency percentiles.
+// 200 sessions sending 100 events each through a bounded client on 127.0.0.1, ten rounds in one
+// run (each with fresh sessions and fresh connections, all opened at once): every event must
+// arrive and be answered without error, the slowest under 100 ms; prints the latency percentiles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,16 +18,19 @@ namespace {
 constexpr int kSessions = 200;
 constexpr int kEvents = 100;
 constexpr int kClientThreads = 50;   // the client's bound: connections open at once
+constexpr int kRounds = 10;
 
 struct Outcome {
   long errors = 0, lost = 0, answered = 0;
   double p50 = 0, p99 = 0, max = 0, seconds = 0;
 } outcome;
+std::vector<double> allLatencies;
 
 void BM_ConcurrentSessions(benchmark::State& state) {
   web::ServerModule server;
   int port = webbench::startServer(server, "zorv-bench-concurrent");
 
+  double totalSeconds = 0;
   for (auto _ : state) {
     std::vector<webbench::OpenSession> sessions(kSessions);
     {
@@ -71,29 +75,35 @@ void BM_ConcurrentSessions(benchmark::State& state) {
       auto* hub = live ? dynamic_cast<webbench::THubSized*>(live->mainForm()) : nullptr;
       lost += hub ? kEvents - hub->clicks : kEvents;
     }
-    std::vector<double> all;
-    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    double seconds = outcome.seconds;
+    for (auto& l : latencies) allLatencies.insert(allLatencies.end(), l.begin(), l.end());
+    std::vector<double>& all = allLatencies;
     std::sort(all.begin(), all.end());
     auto pct = [&all](double p) { return all.empty() ? 0.0 : all[static_cast<size_t>(p * static_cast<double>(all.size() - 1))]; };
-    outcome = {errors.load(), lost, answered.load(), pct(0.5), pct(0.99), all.empty() ? 0 : all.back(), outcome.seconds};
+    outcome = {outcome.errors + errors.load(), outcome.lost + lost, outcome.answered + answered.load(), pct(0.5), pct(0.99),
+               all.empty() ? 0 : all.back(), totalSeconds += seconds};
+    // The round's sessions end, as their pages would close.
+    for (auto& s : sessions) server.sessions().end(s.token);
     state.counters["errors"] = static_cast<double>(outcome.errors);
     state.counters["lost"] = static_cast<double>(outcome.lost);
     state.counters["p99_ms"] = outcome.p99;
+    state.counters["max_ms"] = outcome.max;
     state.counters["events_per_s"] = static_cast<double>(outcome.answered) / outcome.seconds;
   }
   server.stop();
 }
-BENCHMARK(BM_ConcurrentSessions)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConcurrentSessions)->Iterations(kRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("%d sessions x %d events (%d client connections): %ld answered, %ld errors, %ld lost; "
-              "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms; %.0f events/s\n",
-              kSessions, kEvents, kClientThreads, outcome.answered, outcome.errors, outcome.lost, outcome.p50,
-              outcome.p99, outcome.max, static_cast<double>(outcome.answered) / std::max(outcome.seconds, 1e-9));
+  std::printf("%d rounds of %d sessions x %d events (%d client connections): %ld answered, %ld errors, %ld lost; "
+              "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms (target under 100 ms: %s); %.0f events/s\n",
+              kRounds, kSessions, kEvents, kClientThreads, outcome.answered, outcome.errors, outcome.lost, outcome.p50,
+              outcome.p99, outcome.max, outcome.max < 100 && outcome.errors == 0 && outcome.lost == 0 ? "met" : "NOT met",
+              static_cast<double>(outcome.answered) / std::max(outcome.seconds, 1e-9));
   benchmark::Shutdown();
   return 0;
 }

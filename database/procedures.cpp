@@ -17,6 +17,9 @@ void registerProcedures() {
     registerStockListingProcedures(cat);
     registerAccountingProcedures(cat);
     registerToolProcedures(cat);
+    registerWalletProcedures(cat);
+    registerDashboardProcedures(cat);
+    registerIncidentProcedures(cat);
   });
 }
 

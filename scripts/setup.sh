@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libssl-dev libcurl4-openssl-dev libargon2-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   chromium python3 python3-xlsxwriter unzip
+  wamerican libgmp-dev   # the key-word list's source (scripts/make_words.sh); GMP for the wallet tests
 )
 # Node.js may come from another source than Debian on this machine; install Debian's only when
 # there is none, so its npm does not clash with an installed node.

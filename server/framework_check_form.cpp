@@ -48,6 +48,9 @@ TFrameworkCheckForm::TFrameworkCheckForm(web::Session& s) : Form(s, "TFrameworkC
     }
     UniLResult.setCaption("Long work done");
   };
+  UniUpload.onCompleted = [this](const std::string& name, const std::string& bytes, const std::string&) {
+    UniLResult.setCaption("Received " + name + " (" + std::to_string(bytes.size()) + " bytes)");
+  };
   UniCBProduction.onChange = [this] { UniCBSandbox.setChecked(!UniCBProduction.checked()); };
   UniCBSandbox.onChange = [this] { UniCBProduction.setChecked(!UniCBSandbox.checked()); };
   mnuAbout.onClick = [this] { showMessage("ZORV Lite framework check"); };

@@ -29,6 +29,7 @@ class TFrameworkCheckForm : public web::Form {
   web::Button& btnDownload = make<web::Button>(UniPanelTop, "btnDownload", "Download");
   web::Button& btnModal = make<web::Button>(UniPanelTop, "btnModal", "Open dialog");
   web::Button& btnProgress = make<web::Button>(UniPanelTop, "btnProgress", "Long work");
+  web::Upload& UniUpload = make<web::Upload>(UniPanelTop, "UniUpload", "Upload");
   web::Label& UniLResult = make<web::Label>("UniLResult");
   web::CheckBox& UniCBProduction = make<web::CheckBox>("UniCBProduction", "Production", true);
   web::CheckBox& UniCBSandbox = make<web::CheckBox>("UniCBSandbox", "Sandbox", false);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <cstring>
 
@@ -31,6 +32,14 @@ int main(int argc, char** argv) {
   }
   setServerSettings(settings);
   web::setCompanionHosts(settings.companionHosts);
+
+  // Every session holds a database connection and every idle browser connection a descriptor:
+  // the soft limit (often 1024) is raised to what the system allows this process.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   // Every thread started from here on inherits the blocked signals; main waits for them.
   sigset_t stopSignals;

@@ -91,9 +91,7 @@ TUniServerModule::TUniServerModule(const ServerSettings& settings) : uniconn(set
   SSL = false;
   sessionTimeout = std::chrono::minutes(settings.sessionTimeoutMinutes);
   ajaxTimeout = std::chrono::milliseconds(30000000);
-  idleTimeoutSeconds = 12000;
   keepAliveSeconds = 12000;
-  suppressAjaxErrors = true;
   connectionErrorText = "Connection Error";
   retryingText = "Retrying...";
   httpThreads = settings.httpThreads;

@@ -1,5 +1,6 @@
 #include "server/settings.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -47,6 +48,10 @@ const std::vector<Option>& options() {
       {"--companion-domain", "ZORV_COMPANION_DOMAIN", "domain of the tenant companion hosts", [](ServerSettings& s, const std::string& v) { s.companionHosts.domain = v; }, nullptr},
       {"--companion-central", "ZORV_COMPANION_CENTRAL", "central companion host", [](ServerSettings& s, const std::string& v) { s.companionHosts.central = v; }, nullptr},
       {"--companion-keys", "ZORV_COMPANION_KEYS", "key-file companion host", [](ServerSettings& s, const std::string& v) { s.companionHosts.keyFile = v; }, nullptr},
+      {"--word-list", "ZORV_WORD_LIST", "key-word list of the token wallet (words3000.txt)", [](ServerSettings& s, const std::string& v) { s.wordList = v; }, nullptr},
+      {"--key-files", "ZORV_KEY_FILES_DIR", "folder of the wallets' key files, not served (keyfiles)", [](ServerSettings& s, const std::string& v) { s.keyFilesFolder = v; }, nullptr},
+      {"--token-site", "ZORV_TOKEN_SITE", "the token's public web site (https://www.cindermint.example)", [](ServerSettings& s, const std::string& v) { s.tokenSite = v; }, nullptr},
+      {"--incident-setup-code", "ZORV_INCIDENT_SETUP_CODE", "code that opens the incident portal's Setup page (none)", [](ServerSettings& s, const std::string& v) { s.incidentSetupCode = v; }, nullptr},
       {"--maps-key", "ZORV_MAPS_KEY", "map control API key", [](ServerSettings& s, const std::string& v) { s.mapsApiKey = v; }, nullptr},
       {"--google-token-url", "ZORV_GOOGLE_TOKEN_URL", "Google OAuth token endpoint", [](ServerSettings& s, const std::string& v) { s.googleTokenUrl = v; }, nullptr},
       {"--google-userinfo-url", "ZORV_GOOGLE_USERINFO_URL", "Google user-info endpoint", [](ServerSettings& s, const std::string& v) { s.googleUserInfoUrl = v; }, nullptr},
@@ -106,10 +111,13 @@ ServerSettings parseServerSettings(int argc, const char* const* argv, const EnvL
 }
 
 std::string serverSettingsUsage() {
+  auto name = [](const Option& o) { return std::string("  ") + o.flag + (o.set ? " VALUE" : ""); };
+  size_t width = 0;
+  for (auto& o : options()) width = std::max(width, name(o).size());
   std::string out = "Usage: zorv [options]\n";
   for (auto& o : options()) {
-    std::string line = std::string("  ") + o.flag + (o.set ? " VALUE" : "");
-    line.resize(28, ' ');
+    std::string line = name(o);
+    line.resize(width + 2, ' ');
     out += line + o.help + (o.env ? std::string(" [") + o.env + "]" : std::string()) + "\n";
   }
   return out;

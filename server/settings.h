@@ -20,6 +20,14 @@ struct ServerSettings {
   std::string serverModuleDb;   // the server module's own connection; empty: productionDb
   web::CompanionHosts companionHosts;
   std::string mapsApiKey;       // the map control's key
+  // Token wallet: the key-word list, the folder of the wallets' key files (never served over
+  // HTTP) and the token's public web site (its "/wallet" page holds the instructions).
+  std::string wordList = "words3000.txt";
+  std::string keyFilesFolder = "keyfiles";
+  std::string tokenSite = "https://www.cindermint.example";
+  // The code that opens the incident portal's Setup page to tenants other than the maker's own;
+  // empty: never opened by a code.
+  std::string incidentSetupCode;
   // Sign-in: Google's endpoints and client, the corporate identity provider, the callback host.
   std::string googleTokenUrl = "https://oauth2.googleapis.com/token";
   std::string googleUserInfoUrl = "https://www.googleapis.com/oauth2/v2/userinfo";

@@ -3,6 +3,9 @@
 
 #include "customers/customer_form.h"
 #include "finance/accounting_main_form.h"
+#include "finance/wallet_form.h"
+#include "incidents/incident_portal_form.h"
+#include "reports/dashboard_form.h"
 #include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
@@ -60,14 +63,15 @@ TBrindlework::TBrindlework(web::Session& s)
   Item1.onClick = ShowFormNotAvailable;
   Login1.onClick = [this] { Login1Click(); };
   ImportData.onClick = ShowFormNotAvailable;
-  CO2Dashboard1.onClick = ShowFormNotAvailable;
+  CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
+  IncidentReporting2.onClick = [] { MainFormActivity().show(); };
   CustomReports1.onClick = ShowFormNotAvailable;
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
+  CindermintWallet1.onClick = [] { FormWallet().show(); };
   mnuWarehouseEdit.onClick = [] { frmWareHouseEditor().show(); };
   mnuWarehouseView.onClick = [] { frmWareHouseViewer().show(); };
-  for (auto* item : {&SetupWizard1, &CindermintWallet1, &IncidentReporting2,
-                     &SFAMaintenance1, &RMAReturns1, &Routes1})
+  for (auto* item : {&SetupWizard1, &SFAMaintenance1, &RMAReturns1, &Routes1})
     item->onClick = ShowFormNotAvailable;
 
   AddEmployee1.onClick = [] { UniFEmployee().show(); };
@@ -107,13 +111,15 @@ void TBrindlework::routeStartUp() {
     UniFormAddStock().show();
   } else if (form == "UniFormCustomer") {
     UniFormCustomer().show();
+  } else if (form == "FormWallet") {
+    FormWallet().show();
+  } else if (form == "MainActivity") {
+    MainFormActivity().show();
   } else if (form == "UniFormSettings") {
     UniFormSettings().show();
   } else if (form == "Mainform") {
     MainForm().show();
-  } else if (form == "MainReports" ||
-             form == "UniFormBlanksweep" || form == "MainActivity" ||
-             form == "FormWallet") {
+  } else if (form == "MainReports" || form == "UniFormBlanksweep") {
     ShowFormNotAvailable();
   }
 }

@@ -32,6 +32,7 @@ void refreshWhenOpen(data::Dataset& ds) {
 TUniMainModule& UniMainModule() { return web::mainModuleOf<TUniMainModule>(); }
 
 TUniMainModule::TUniMainModule(web::Session& s) : web::MainModule(s), uniconn(serverSettings().productionDb) {
+  title = kTitle;
   declareDatasets();
   wireHandlers();
   onCreate = [this] { UniGUIMainModuleCreate(); };

@@ -16,6 +16,7 @@ class TUniMainModule : public web::MainModule {
   ~TUniMainModule() override;
 
   static constexpr const char* kTitle = "ZORVLite";
+  bool loggedIn() const override { return FUserRecord.LoggedIn; }
 
   data::Connection uniconn;
   TFUserRecord FUserRecord;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "customers/customer_form.h"
+#include "reports/dashboard_form.h"
 #include "session/char_count.h"
 #include "session/dates.h"
 #include "session/hub_form.h"
@@ -66,7 +67,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   ImportData.setVisible(false);
   ImportData.onClick = ShowFormNotAvailable;
   ShowVault1.onClick = ShowFormNotAvailable;
-  CO2Dashboard1.onClick = ShowFormNotAvailable;
+  CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
   RunChecklist1.onClick = ShowFormNotAvailable;
 
   // ---- filter panel
@@ -174,6 +175,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   UniSPGrid.setStoredProcName("UNIGUI_usp_fetch_item_with_conditions;1");
   UniSPGrid.params().add("guid", FieldType::String, 50);
   UniSPGrid.readOnly = true;
+  UniSPGrid.keyFields = "item_id";
   UniSPGrid.beforeExecute = [this](data::Dataset&) { UniSPGrid.paramByName("guid").setAsString(ProcessGuid); };
   UniSPGrid.beforeOpen = UniSPGrid.beforeExecute;
   UniSPGrid.afterOpen = [this](data::Dataset&) { UniSPGridAfterOpen(); };

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "database/demo/bulk.h"
+#include "database/demo/demo_dashboard.h"
 #include "database/demo/demo_intake.h"
 #include "database/demo/demo_accounting.h"
 #include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
 #include "database/demo/demo_quality.h"
+#include "database/demo/demo_wallet.h"
 #include "database/passwords.h"
 #include "database/schema.h"
 
@@ -283,6 +285,8 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoIntake(conn);
   loadDemoAccounting(conn);
   loadDemoQuality(conn);
+  loadDemoWallets(conn);
+  loadDemoDashboard(conn);
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
   loadDemoSales(conn);

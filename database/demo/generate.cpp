@@ -185,6 +185,16 @@ Tenant makeTenant(data::Connection& conn, int n, const std::string& passwordHash
   for (const auto& row : conn.select("SELECT customer_id, vehicleschedule_id FROM vehicleschedule WHERE company_id = :c "
                                      "ORDER BY vehicleschedule_id", {{"c", company}}).rows)
     t.jobs.emplace_back(static_cast<int>(row[0].asInt64()), static_cast<int>(row[1].asInt64()));
+  // The dashboard's organisation tree: two customer groups per location, every customer in one.
+  static const char* groupNames[] = {"North Hub", "South Hub", "East Hub", "West Hub"};
+  int groupIds[4];
+  for (int g = 0; g < 4; ++g)
+    groupIds[g] = static_cast<int>(insertId(conn,
+        "INSERT INTO custgroup (company_id, sclocation_id, custgroup_name) VALUES (:c, :l, :n)",
+        {{"c", company}, {"l", t.locations[g / 2]}, {"n", groupNames[g]}}, "custgroup_id"));
+  BulkInsert links(conn, "customer_group_link", {"company_id", "custgroup_id", "custgroup_name", "customer_id"}, 50);
+  for (size_t c = 0; c < ids.rows.size(); ++c) links.add({company, groupIds[c % 4], groupNames[c % 4], ids.rows[c][0]});
+  links.flush();
   return t;
 }
 

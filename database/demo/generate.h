@@ -1,5 +1,5 @@
-// Large registers for benchmarks: tenants with a catalogue, customers, jobs, one employee each and
-// many items in every state, on either backend.
+// Large registers for benchmarks: tenants with a catalogue, customers in groups of their locations,
+// jobs, one employee each and many items in every state, on either backend.
 #pragma once
 
 #include <cstdint>

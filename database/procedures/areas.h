@@ -13,5 +13,8 @@ void registerIntakeProcedures(data::ProcedureCatalog& cat);
 void registerStockListingProcedures(data::ProcedureCatalog& cat);
 void registerAccountingProcedures(data::ProcedureCatalog& cat);
 void registerToolProcedures(data::ProcedureCatalog& cat);
+void registerWalletProcedures(data::ProcedureCatalog& cat);
+void registerDashboardProcedures(data::ProcedureCatalog& cat);
+void registerIncidentProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

@@ -1,6 +1,8 @@
 #include "database/procedures/proc_util.h"
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 
 namespace db::proc {
 
@@ -49,6 +51,28 @@ data::RowSet select(data::ProcContext& ctx, std::string_view sql) {
 
 int64_t execute(data::ProcContext& ctx, std::string_view sql) {
   return ctx.conn.execute(sql, bindsFor(ctx, sql));
+}
+
+std::optional<std::string> isoDay(const std::string& text) {
+  if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  std::chrono::year_month_day ymd{std::chrono::year(std::stoi(text.substr(0, 4))),
+                                  std::chrono::month(static_cast<unsigned>(std::stoi(text.substr(5, 2)))),
+                                  std::chrono::day(static_cast<unsigned>(std::stoi(text.substr(8, 2))))};
+  if (!ymd.ok()) return std::nullopt;
+  return text.substr(0, 10);
+}
+
+std::string dayAfter(const std::string& iso) {
+  std::chrono::year_month_day ymd{std::chrono::year(std::stoi(iso.substr(0, 4))),
+                                  std::chrono::month(static_cast<unsigned>(std::stoi(iso.substr(5, 2)))),
+                                  std::chrono::day(static_cast<unsigned>(std::stoi(iso.substr(8, 2))))};
+  std::chrono::year_month_day next{std::chrono::sys_days(ymd) + std::chrono::days(1)};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
+                static_cast<unsigned>(next.day()));
+  return buf;
 }
 
 void add(data::ProcedureCatalog& cat, std::string name, std::vector<ProcParamDecl> params,

@@ -7,6 +7,7 @@
 // where every `:name` in the SQL is bound from the procedure parameter of that name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ data::Binds bindsFor(data::ProcContext& ctx, std::string_view sql);
 // Runs a statement on the caller's connection with its marks bound from the parameters.
 data::RowSet select(data::ProcContext& ctx, std::string_view sql);
 int64_t execute(data::ProcContext& ctx, std::string_view sql);
+
+// "YYYY-MM-DD" from a date or date-and-time text (its first ten characters); nothing when they
+// are no valid day.
+std::optional<std::string> isoDay(const std::string& text);
+// The day after a valid "YYYY-MM-DD": date ranges run up to the start of the day after "to", so
+// the whole last day counts whatever the stored time of day.
+std::string dayAfter(const std::string& iso);
 
 // Registers a procedure.
 void add(data::ProcedureCatalog& cat, std::string name, std::vector<ProcParamDecl> params,

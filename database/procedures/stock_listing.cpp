@@ -370,9 +370,7 @@ std::vector<std::pair<std::string, std::string>> selectList(data::Backend backen
   return out;
 }
 
-}  // namespace
-
-ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend backend) {
+ListingSql listingStatement(const std::optional<StockFilter>& filter, data::Backend backend) {
   const auto columns = selectList(backend);
   ListingSql out;
   out.sql = "SELECT ";
@@ -472,6 +470,28 @@ ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend ba
   return out;
 }
 
+}  // namespace
+
+ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend backend) {
+  ListingSql out = listingStatement(filter, backend);
+  // The count needs the conditions only: no listed columns, no order, and the joins only when a
+  // condition names their tables. An index covers the usual conditions, so counting a whole
+  // register reads no item rows.
+  const size_t where = out.sql.find(" WHERE i.deleted");
+  const size_t order = out.sql.rfind(" ORDER BY ");
+  const std::string conditions =
+      out.sql.substr(where, order == std::string::npos || order < where ? std::string::npos : order - where);
+  std::string from = " FROM item i";
+  if (conditions.find("c.category_name") != std::string::npos)
+    from += " LEFT JOIN category c ON c.category_id = i.category_id";
+  if (conditions.find("s.subcategory_name") != std::string::npos)
+    from += " LEFT JOIN subcategory s ON s.subcategory_id = i.subcategory_id";
+  if (conditions.find("t.itemtemplate_name") != std::string::npos)
+    from += " LEFT JOIN itemtemplate t ON t.itemtemplate_id = i.itemtemplate_id";
+  out.countSql = "SELECT COUNT(*)" + from + conditions;
+  return out;
+}
+
 }  // namespace db::stock
 
 namespace db {
@@ -495,7 +515,8 @@ void fetchItemWithConditions(data::ProcContext& ctx) {
     if (!company.isNull() && company.asInt64() != filter->company) filter.reset();
   }
   stock::ListingSql q = stock::listingSql(filter, ctx.conn.backend());
-  ctx.setRows(ctx.conn.select(q.sql, q.binds));
+  // The whole register may match: the caller reads the rows it shows.
+  ctx.setRowsOf(std::move(q.sql), std::move(q.binds), std::move(q.countSql));
 }
 
 // The item finder: items of the company whose serial, name or barcode equals ("E") or contains

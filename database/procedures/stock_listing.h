@@ -46,8 +46,9 @@ const std::vector<std::string>& listingColumns();
 std::string sortColumn(std::string_view requested);
 
 struct ListingSql {
-  std::string sql;   // with :name marks
+  std::string sql;        // with :name marks
   data::Binds binds;
+  std::string countSql;   // the rows' count, with the same marks
 };
 // The statement the listing runs for a filter; nullopt filter: a statement returning no rows
 // (with the listing's columns).

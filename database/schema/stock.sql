@@ -129,8 +129,11 @@ CREATE TABLE item (
   deleted VARCHAR(1) NOT NULL DEFAULT 'N'
 );
 -- What the stock register filters on: status within a company with the date ranges, barcode,
--- serial and job number; the warehouse plan looks items up by location and cell.
-CREATE INDEX ix_item_company_flag_added ON item (company_id, stock_item_flag, stockadded_on);
+-- serial and job number; the warehouse plan looks items up by location and cell. The first one
+-- also holds the type and deleted mark, so that the register's count reads no item rows; the
+-- company's items newest first give the listing's first page without sorting the register.
+CREATE INDEX ix_item_company_flag_added ON item (company_id, stock_item_flag, stockadded_on, item_type, deleted);
+CREATE INDEX ix_item_company_item ON item (company_id, item_id);
 CREATE INDEX ix_item_company_sold ON item (company_id, solddate);
 CREATE INDEX ix_item_company_destroyed ON item (company_id, destroydate);
 CREATE INDEX ix_item_barcode ON item (item_barcode);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/data/dataset.h"
@@ -98,6 +99,53 @@ const Value* findBind(const Binds& binds, const std::string& name) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- cursors
+struct CursorState {
+  Connection* owner = nullptr;
+  ConnectionImpl* impl = nullptr;
+  std::string sql;                  // translated
+  std::vector<std::string> names;   // parameter marks in order
+  Binds binds;
+  std::vector<Column> columns;
+  bool columnsKnown = false;
+  bool live = false;       // the backend statement is running
+  bool sourceDone = false; // the backend has no more rows
+  size_t position = 0;     // rows the backend has produced in its current run
+  size_t delivered = 0;
+  std::vector<Value> pending;   // rows read ahead, handed out before the backend is read again
+  size_t pendingAt = 0;         // values of `pending` already handed out
+  std::vector<Value> seam;      // the last rows read from the backend (up to kSeamRows), oldest first
+  std::vector<int> key;         // columns that identify a row; empty: the whole row
+  std::optional<int64_t> total;
+  std::string countSql;                 // translated
+  std::vector<std::string> countNames;
+  // Backend handles.
+  sqlite3_stmt* stmt = nullptr;
+  std::string pgName;
+
+  static constexpr size_t kSeamRows = 8;
+
+  size_t width() const { return columns.size(); }
+  size_t seamRows() const { return width() ? seam.size() / width() : 0; }
+  // Notes rows just read from the backend (`n` rows from `first`).
+  void remember(const Value* first, size_t n) {
+    const size_t w = width();
+    if (w == 0 || n == 0) return;
+    const size_t keep = key.empty() ? 1 : kSeamRows;   // without a key an edited row would match an older one
+    const size_t take = std::min(n, keep);
+    seam.insert(seam.end(), first + (n - take) * w, first + n * w);
+    if (seam.size() > keep * w) seam.erase(seam.begin(), seam.end() - static_cast<std::ptrdiff_t>(keep * w));
+  }
+  bool sameRow(const Value* a, const Value* b) const {
+    if (key.empty()) return std::equal(a, a + width(), b);
+    for (int k : key)
+      if (!(a[k] == b[k])) return false;
+    return true;
+  }
+  size_t pendingRows() const { return width() ? (pending.size() - pendingAt) / width() : 0; }
+  bool done() const { return sourceDone && pendingRows() == 0; }
+};
+
 // ---------------------------------------------------------------- backends
 class ConnectionImpl {
  public:
@@ -110,6 +158,21 @@ class ConnectionImpl {
   virtual RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
                      std::vector<Value>* cells) = 0;
   virtual void script(std::string_view sql) = 0;
+
+  // Cursors: start the statement from its first row (columns set the first time), read up to
+  // `max` rows (sets sourceDone after the last), pass over `n` rows (returns how many there were),
+  // stop one statement, or stop all of them before another statement runs.
+  virtual void cursorStart(CursorState& c) = 0;
+  virtual size_t cursorRead(CursorState& c, size_t max, std::vector<Value>& cells) = 0;
+  virtual size_t cursorSkip(CursorState& c, size_t n) = 0;
+  virtual void cursorStop(CursorState& c) = 0;
+  virtual void cursorForget(CursorState& c) = 0;   // the cursor goes away
+  virtual void releaseCursors() {
+    for (CursorState* c : cursors)
+      if (c->live) cursorStop(*c);
+  }
+
+  std::vector<CursorState*> cursors;
 
   const Translated& translated(std::string_view sql, Backend backend) {
     auto it = cache_.find(std::string(sql));
@@ -148,6 +211,7 @@ class SqliteImpl final : public ConnectionImpl {
   }
 
   void close() override {
+    for (CursorState* c : cursors) cursorForget(*c);
     for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
     stmts_.clear();
     rowHint_.clear();
@@ -167,99 +231,105 @@ class SqliteImpl final : public ConnectionImpl {
         sqlite3_clear_bindings(s);
       }
     } reset{st};
-    for (size_t i = 0; i < names.size(); ++i) {
-      const Value* v = findBind(binds, names[i]);
-      if (!v) missingBind(names[i]);
-      int idx = static_cast<int>(i + 1), rc = SQLITE_OK;
-      switch (v->raw().index()) {
-        case 0: rc = sqlite3_bind_null(st, idx); break;
-        case 1: rc = sqlite3_bind_int64(st, idx, std::get<1>(v->raw())); break;
-        case 2: rc = sqlite3_bind_double(st, idx, std::get<2>(v->raw())); break;
-        case 3: rc = sqlite3_bind_int(st, idx, std::get<3>(v->raw()) ? 1 : 0); break;
-        default: {
-          const std::string& s = std::get<4>(v->raw());
-          rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
-        }
-      }
-      if (rc != SQLITE_OK) fail();
-    }
+    bind(st, names, binds);
     RowSet rs;
-    const int ncol = sqlite3_column_count(st);
-    if (ncol > 0) {
-      rs.columns.reserve(static_cast<size_t>(ncol));
-      for (int c = 0; c < ncol; ++c) {
-        const char* n = sqlite3_column_name(st, c);
-        rs.columns.push_back(columnFromDecl(n ? n : "", sqlite3_column_decltype(st, c)));
-      }
-    }
-    std::vector<FieldType> types(static_cast<size_t>(ncol));
-    std::vector<char> floats(static_cast<size_t>(ncol)), dates(static_cast<size_t>(ncol));
-    for (size_t c = 0; c < types.size(); ++c) {
-      types[c] = rs.columns[c].type;
-      floats[c] = isFloatType(types[c]);
-      dates[c] = isDateTimeType(types[c]);
-    }
-    const size_t first = cells ? cells->size() : 0;
+    rs.columns = columnsOf(st);
+    const size_t ncol = rs.columns.size();
+    std::vector<Value> own;
+    std::vector<Value>& out = cells ? *cells : own;
+    const size_t first = out.size();
     if (cells && ncol > 0)
-      if (auto hint = rowHint_.find(st); hint != rowHint_.end())
-        cells->reserve(first + hint->second * static_cast<size_t>(ncol));
+      if (auto hint = rowHint_.find(st); hint != rowHint_.end()) cells->reserve(first + hint->second * ncol);
+    Reader reader(st, rs.columns);
     size_t nrow = 0;
-    for (;;) {
-      int rc = sqlite3_step(st);
-      if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) fail();
-      ++nrow;
-      std::vector<Value>& row = cells ? *cells : rs.rows.emplace_back();
-      if (!cells) row.reserve(static_cast<size_t>(ncol));
-      for (int c = 0; c < ncol; ++c) {
-        const FieldType t = types[static_cast<size_t>(c)];
-        switch (sqlite3_column_type(st, c)) {
-          case SQLITE_INTEGER: {
-            int64_t v = sqlite3_column_int64(st, c);
-            if (t == FieldType::Boolean) row.emplace_back(v != 0);
-            else if (floats[static_cast<size_t>(c)]) row.emplace_back(static_cast<double>(v));
-            else row.emplace_back(static_cast<long long>(v));
-            break;
-          }
-          case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, c)); break;
-          case SQLITE_TEXT: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            const size_t len = static_cast<size_t>(sqlite3_column_bytes(st, c));
-            if (dates[static_cast<size_t>(c)]) {
-              std::string s(p, len);
-              normaliseDateTime(s, t);
-              row.emplace_back(std::move(s));
-            } else {
-              row.emplace_back(std::string_view(p, len));
-            }
-            break;
-          }
-          case SQLITE_BLOB: {
-            const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
-            row.emplace_back(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, c))));
-            break;
-          }
-          default: row.emplace_back(); break;
-        }
-      }
-    }
+    bool end = false;
+    while (!end) nrow += reader.read(SIZE_MAX, out, end, [this] { fail(); });
     if (ncol == 0) rs.rowsAffected = sqlite3_changes64(db_);
     else if (cells) rowHint_[st] = nrow;
-    // Expression columns have no declared type: take the storage class of their first value.
-    for (size_t c = 0; c < rs.columns.size(); ++c) {
-      Column& col = rs.columns[c];
-      if (col.type != FieldType::Unknown) continue;
-      col.type = FieldType::String;
-      for (size_t r = 0; r < nrow; ++r) {
-        const Value& v = cells ? (*cells)[first + r * static_cast<size_t>(ncol) + c] : rs.rows[r][c];
-        if (v.isNull()) continue;
-        col.type = v.holdsInt() ? FieldType::LargeInt
-                 : v.holdsFloat() ? FieldType::Float
-                 : FieldType::Memo;
-        break;
-      }
+    inferTypes(rs.columns, out, first, nrow);
+    if (!cells) {
+      rs.rows.resize(nrow);
+      for (size_t r = 0; r < nrow; ++r)
+        rs.rows[r].assign(std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(r * ncol)),
+                          std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>((r + 1) * ncol)));
     }
     return rs;
+  }
+
+  void cursorStart(CursorState& c) override {
+    if (!c.stmt) {
+      // A listing opened again takes its prepared statement from the cache while it reads.
+      auto it = stmts_.find(c.sql);
+      if (it != stmts_.end() && !sqlite3_stmt_busy(it->second)) {
+        c.stmt = it->second;
+        stmts_.erase(it);
+      } else {
+        c.stmt = prepare(c.sql);
+      }
+    } else {
+      sqlite3_reset(c.stmt);
+    }
+    bind(c.stmt, c.names, c.binds);
+    if (!c.columnsKnown) c.columns = columnsOf(c.stmt);
+    c.live = true;
+  }
+
+  size_t cursorRead(CursorState& c, size_t max, std::vector<Value>& cells) override {
+    const size_t first = cells.size();
+    bool end = false;
+    Reader reader(c.stmt, c.columns);
+    size_t n = 0;
+    try {
+      n = reader.read(max, cells, end, [this] { fail(); });
+    } catch (...) {
+      cursorStop(c);
+      throw;
+    }
+    if (!c.columnsKnown) {
+      inferTypes(c.columns, cells, first, n);
+      c.columnsKnown = true;
+    }
+    if (end) {
+      c.sourceDone = true;
+      cursorStop(c);
+    }
+    return n;
+  }
+
+  size_t cursorSkip(CursorState& c, size_t n) override {
+    size_t k = 0;
+    while (k < n) {
+      const int rc = sqlite3_step(c.stmt);
+      if (rc == SQLITE_DONE) {
+        c.sourceDone = true;
+        cursorStop(c);
+        break;
+      }
+      if (rc != SQLITE_ROW) {
+        cursorStop(c);
+        fail();
+      }
+      ++k;
+    }
+    return k;
+  }
+
+  // A reset statement ends its read transaction: writes of this connection commit and later reads
+  // see what other connections committed.
+  void cursorStop(CursorState& c) override {
+    if (c.stmt) sqlite3_reset(c.stmt);
+    c.live = false;
+  }
+
+  void cursorForget(CursorState& c) override {
+    if (c.stmt) {
+      sqlite3_reset(c.stmt);
+      sqlite3_clear_bindings(c.stmt);
+      if (db_ && stmts_.size() <= 500 && stmts_.emplace(c.sql, c.stmt).second) c.stmt = nullptr;
+      else sqlite3_finalize(c.stmt);
+    }
+    c.stmt = nullptr;
+    c.live = false;
   }
 
   void script(std::string_view sql) override { exec(std::string(sql)); }
@@ -286,6 +356,17 @@ class SqliteImpl final : public ConnectionImpl {
   sqlite3_stmt* statement(const std::string& sql) {
     auto it = stmts_.find(sql);
     if (it != stmts_.end()) return it->second;
+    sqlite3_stmt* st = prepare(sql);
+    if (stmts_.size() > 500) {
+      for (auto& [s, old] : stmts_) sqlite3_finalize(old);
+      stmts_.clear();
+      rowHint_.clear();
+    }
+    stmts_.emplace(sql, st);
+    return st;
+  }
+
+  sqlite3_stmt* prepare(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
@@ -296,14 +377,126 @@ class SqliteImpl final : public ConnectionImpl {
       sqlite3_finalize(st);
       throw DatabaseError("Only one statement may be run at a time; use executeScript for several");
     }
-    if (stmts_.size() > 500) {
-      for (auto& [s, old] : stmts_) sqlite3_finalize(old);
-      stmts_.clear();
-      rowHint_.clear();
-    }
-    stmts_.emplace(sql, st);
     return st;
   }
+
+  void bind(sqlite3_stmt* st, const std::vector<std::string>& names, const Binds& binds) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const Value* v = findBind(binds, names[i]);
+      if (!v) missingBind(names[i]);
+      int idx = static_cast<int>(i + 1), rc = SQLITE_OK;
+      switch (v->raw().index()) {
+        case 0: rc = sqlite3_bind_null(st, idx); break;
+        case 1: rc = sqlite3_bind_int64(st, idx, std::get<1>(v->raw())); break;
+        case 2: rc = sqlite3_bind_double(st, idx, std::get<2>(v->raw())); break;
+        case 3: rc = sqlite3_bind_int(st, idx, std::get<3>(v->raw()) ? 1 : 0); break;
+        default: {
+          const std::string& s = std::get<4>(v->raw());
+          rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+      }
+      if (rc != SQLITE_OK) fail();
+    }
+  }
+
+  static std::vector<Column> columnsOf(sqlite3_stmt* st) {
+    std::vector<Column> cols;
+    const int ncol = sqlite3_column_count(st);
+    cols.reserve(static_cast<size_t>(ncol));
+    for (int c = 0; c < ncol; ++c) {
+      const char* n = sqlite3_column_name(st, c);
+      cols.push_back(columnFromDecl(n ? n : "", sqlite3_column_decltype(st, c)));
+    }
+    return cols;
+  }
+
+  // Expression columns have no declared type: take the storage class of their first value.
+  static void inferTypes(std::vector<Column>& cols, const std::vector<Value>& cells, size_t first, size_t nrow) {
+    const size_t ncol = cols.size();
+    for (size_t c = 0; c < ncol; ++c) {
+      Column& col = cols[c];
+      if (col.type != FieldType::Unknown) continue;
+      col.type = FieldType::String;
+      for (size_t r = 0; r < nrow; ++r) {
+        const Value& v = cells[first + r * ncol + c];
+        if (v.isNull()) continue;
+        col.type = v.holdsInt() ? FieldType::LargeInt : v.holdsFloat() ? FieldType::Float : FieldType::Memo;
+        break;
+      }
+    }
+  }
+
+  // Steps a statement and turns its rows into values typed by the declared columns.
+  class Reader {
+   public:
+    Reader(sqlite3_stmt* st, const std::vector<Column>& cols) : st_(st), ncol_(static_cast<int>(cols.size())) {
+      types_.reserve(cols.size());
+      kinds_.reserve(cols.size());
+      for (const Column& c : cols) {
+        types_.push_back(c.type);
+        kinds_.push_back(c.type == FieldType::Boolean ? kBool
+                         : isFloatType(c.type)        ? kFloat
+                         : isDateTimeType(c.type)     ? kDate
+                                                      : kPlain);
+      }
+    }
+
+    template <class Fail>
+    size_t read(size_t max, std::vector<Value>& out, bool& end, Fail fail) {
+      size_t n = 0;
+      end = false;
+      while (n < max) {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_DONE) {
+          end = true;
+          break;
+        }
+        if (rc != SQLITE_ROW) fail();
+        ++n;
+        for (int c = 0; c < ncol_; ++c) cell(c, out);
+      }
+      return n;
+    }
+
+   private:
+    sqlite3_stmt* st_;
+    int ncol_;
+    enum Kind : unsigned char { kPlain, kBool, kFloat, kDate };
+    std::vector<FieldType> types_;
+    std::vector<Kind> kinds_;
+
+    void cell(int c, std::vector<Value>& row) {
+      const Kind k = kinds_[static_cast<size_t>(c)];
+      switch (sqlite3_column_type(st_, c)) {
+        case SQLITE_INTEGER: {
+          int64_t v = sqlite3_column_int64(st_, c);
+          if (k == kBool) row.emplace_back(v != 0);
+          else if (k == kFloat) row.emplace_back(static_cast<double>(v));
+          else row.emplace_back(static_cast<long long>(v));
+          break;
+        }
+        case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st_, c)); break;
+        case SQLITE_TEXT: {
+          const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+          const size_t len = static_cast<size_t>(sqlite3_column_bytes(st_, c));
+          if (k == kDate) {
+            std::string s(p, len);
+            normaliseDateTime(s, types_[static_cast<size_t>(c)]);
+            row.emplace_back(std::move(s));
+          } else {
+            row.emplace_back(std::string_view(p, len));
+          }
+          break;
+        }
+        case SQLITE_BLOB: {
+          const char* p = static_cast<const char*>(sqlite3_column_blob(st_, c));
+          row.emplace_back(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, c))));
+          break;
+        }
+        default: row.emplace_back(); break;
+      }
+    }
+  };
 };
 
 // PostgreSQL type OIDs (pg_type.h).
@@ -335,6 +528,8 @@ class PgImpl final : public ConnectionImpl {
   void close() override {
     if (pg_) PQfinish(pg_);
     pg_ = nullptr;
+    cursorTxn_ = false;
+    for (CursorState* c : cursors) c->live = false;
   }
 
   bool isOpen() const override { return pg_ != nullptr; }
@@ -342,16 +537,9 @@ class PgImpl final : public ConnectionImpl {
   RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
              std::vector<Value>* cells) override {
     ensureAlive();
-    std::vector<std::string> texts(names.size());
-    std::vector<const char*> values(names.size(), nullptr);
-    for (size_t i = 0; i < names.size(); ++i) {
-      const Value* v = findBind(binds, names[i]);
-      if (!v) missingBind(names[i]);
-      if (v->isNull()) continue;
-      // Sent untyped: the server infers each parameter's type from where it stands.
-      texts[i] = v->holdsBool() ? (std::get<bool>(v->raw()) ? "true" : "false") : v->asString();
-      values[i] = texts[i].c_str();
-    }
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    paramValues(names, binds, texts, values);
     PGresult* res = PQexecParams(pg_, sql.c_str(), static_cast<int>(names.size()), nullptr, values.data(),
                                  nullptr, nullptr, 0);
     Result guard{res};
@@ -364,6 +552,83 @@ class PgImpl final : public ConnectionImpl {
     }
     if (status != PGRES_TUPLES_OK) fail(res);
     return read(res, cells);
+  }
+
+  // A cursor runs in a transaction of its own (PostgreSQL keeps a cursor only inside one) unless the
+  // session has one open. That transaction only reads; it ends when the last cursor stops, or is
+  // rolled back when another statement needs the connection.
+  void cursorStart(CursorState& c) override {
+    ensureAlive();
+    if (depth == 0 && !cursorTxn_) {
+      command("BEGIN");
+      cursorTxn_ = true;
+    }
+    c.pgName = "zorv_c" + std::to_string(++cursorSeq_);
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    paramValues(c.names, c.binds, texts, values);
+    const std::string sql = "DECLARE " + c.pgName + " NO SCROLL CURSOR FOR " + c.sql;
+    Result res{PQexecParams(pg_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                            nullptr, 0)};
+    if (!res.r || PQresultStatus(res.r) != PGRES_COMMAND_OK) cursorFailed(res.r);
+    c.live = true;
+  }
+
+  size_t cursorRead(CursorState& c, size_t max, std::vector<Value>& cells) override {
+    const std::string sql = "FETCH FORWARD " + std::to_string(max) + " FROM " + c.pgName;
+    Result res{PQexec(pg_, sql.c_str())};
+    if (!res.r || PQresultStatus(res.r) != PGRES_TUPLES_OK) cursorFailed(res.r);
+    const size_t n = static_cast<size_t>(PQntuples(res.r));
+    RowSet rs = read(res.r, &cells);
+    if (!c.columnsKnown) {
+      c.columns = std::move(rs.columns);
+      c.columnsKnown = true;
+    }
+    if (n < max) {
+      c.sourceDone = true;
+      cursorStop(c);
+    }
+    return n;
+  }
+
+  size_t cursorSkip(CursorState& c, size_t n) override {
+    if (n == 0) return 0;
+    const std::string sql = "MOVE FORWARD " + std::to_string(n) + " IN " + c.pgName;
+    Result res{PQexec(pg_, sql.c_str())};
+    if (!res.r || PQresultStatus(res.r) != PGRES_COMMAND_OK) cursorFailed(res.r);
+    const char* t = PQcmdTuples(res.r);
+    const size_t moved = t && *t ? static_cast<size_t>(std::atoll(t)) : 0;
+    if (moved < n) {
+      c.sourceDone = true;
+      cursorStop(c);
+    }
+    return moved;
+  }
+
+  void cursorStop(CursorState& c) override {
+    if (!c.live) return;
+    c.live = false;
+    if (!pg_ || lost_) return;
+    bool others = false;
+    for (CursorState* o : cursors) others = others || o->live;
+    if (cursorTxn_ && !others) {
+      cursorTxn_ = false;
+      command("COMMIT", false);
+    } else {
+      command("CLOSE " + c.pgName, false);
+    }
+  }
+
+  void cursorForget(CursorState& c) override { cursorStop(c); }
+
+  void releaseCursors() override {
+    if (cursorTxn_) {
+      for (CursorState* c : cursors) c->live = false;
+      cursorTxn_ = false;
+      if (pg_ && !lost_) command("ROLLBACK", false);
+      return;
+    }
+    ConnectionImpl::releaseCursors();
   }
 
   void script(std::string_view sql) override {
@@ -386,6 +651,39 @@ class PgImpl final : public ConnectionImpl {
   PGconn* pg_ = nullptr;
   std::string uri_;
   bool lost_ = false;
+  bool cursorTxn_ = false;
+  uint64_t cursorSeq_ = 0;
+
+  void paramValues(const std::vector<std::string>& names, const Binds& binds, std::vector<std::string>& texts,
+                   std::vector<const char*>& values) {
+    texts.assign(names.size(), {});
+    values.assign(names.size(), nullptr);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const Value* v = findBind(binds, names[i]);
+      if (!v) missingBind(names[i]);
+      if (v->isNull()) continue;
+      // Sent untyped: the server infers each parameter's type from where it stands.
+      texts[i] = v->holdsBool() ? (std::get<bool>(v->raw()) ? "true" : "false") : v->asString();
+      values[i] = texts[i].c_str();
+    }
+  }
+
+  // A statement of the cursor machinery; `check`: raise on failure.
+  void command(const std::string& sql, bool check = true) {
+    Result r{PQexec(pg_, sql.c_str())};
+    if (check && (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK)) cursorFailed(r.r);
+  }
+
+  // A failed cursor statement spoils the transaction it ran in: every cursor lets go (the next read
+  // starts them again) and the error is raised.
+  [[noreturn]] void cursorFailed(PGresult* res) {
+    for (CursorState* c : cursors) c->live = false;
+    if (cursorTxn_) {
+      cursorTxn_ = false;
+      if (PQstatus(pg_) == CONNECTION_OK) PQclear(PQexec(pg_, "ROLLBACK"));
+    }
+    fail(res);
+  }
   Oid citextOid_ = 0;
   bool citextLooked_ = false;
 
@@ -400,6 +698,8 @@ class PgImpl final : public ConnectionImpl {
     if (pg_ && !lost_ && PQstatus(pg_) == CONNECTION_OK) return;
     close();
     depth = 0;
+    cursorTxn_ = false;
+    for (CursorState* c : cursors) c->live = false;
     open(uri_);
   }
 
@@ -538,6 +838,16 @@ class PgImpl final : public ConnectionImpl {
 
 }  // namespace
 
+namespace {
+// Connections whose cursors this thread started or read since releaseThreadCursors() last ran.
+thread_local std::vector<Connection*> threadCursorConnections;
+
+void noteCursorUse(Connection* c) {
+  auto& list = threadCursorConnections;
+  if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+}
+}  // namespace
+
 // ---------------------------------------------------------------- Connection
 Connection::Connection() : Connection("sqlite::memory:") {}
 
@@ -547,6 +857,8 @@ Connection::Connection(std::string uri) : uri_(std::move(uri)) {
 }
 
 Connection::~Connection() {
+  auto& used = threadCursorConnections;
+  used.erase(std::remove(used.begin(), used.end(), this), used.end());
   std::vector<Dataset*> open;
   open.swap(datasets_);
   for (Dataset* ds : open) {
@@ -588,15 +900,275 @@ Backend Connection::backend() const { return backendOf(uri_); }
 RowSet Connection::select(std::string_view sql, const Binds& binds) {
   connect();
   std::lock_guard lock(impl_->mu);
+  impl_->releaseCursors();
   const Translated& t = impl_->translated(sql, backend());
   return impl_->run(t.sql, t.params, binds, nullptr);
 }
 
-RowSet selectInto(Connection& conn, std::string_view sql, const Binds& binds, std::vector<Value>& cells) {
-  conn.connect();
-  std::lock_guard lock(conn.impl_->mu);
-  const Translated& t = conn.impl_->translated(sql, conn.backend());
-  return conn.impl_->run(t.sql, t.params, binds, &cells);
+void Connection::releaseCursors() {
+  std::lock_guard lock(impl_->mu);
+  impl_->releaseCursors();
+}
+
+void Connection::releaseThreadCursors() {
+  std::vector<Connection*> list;
+  list.swap(threadCursorConnections);
+  for (Connection* c : list) {
+    try {
+      c->releaseCursors();
+    } catch (...) {
+    }
+  }
+}
+
+namespace {
+// The first batch is about a grid page or two; later ones grow so that a long walk makes few trips.
+constexpr size_t kFirstBatch = 64;
+}  // namespace
+
+namespace {
+
+bool wordAt(const std::string& s, size_t i, std::string_view word) {
+  if (i + word.size() > s.size() || !iequals(std::string_view(s).substr(i, word.size()), word)) return false;
+  auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  return (i == 0 || !ident(s[i - 1])) && (i + word.size() == s.size() || !ident(s[i + word.size()]));
+}
+
+// A statement's final ORDER BY changes nothing of its count and may cost a sort: it is left out,
+// unless a LIMIT or OFFSET follows it or it holds a parameter.
+std::string withoutFinalOrder(const std::string& sql) {
+  size_t order = std::string::npos;
+  bool limited = false;
+  int depth = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char ch = sql[i];
+    if (ch == '\'' || ch == '"') {
+      const size_t close = sql.find(ch, i + 1);
+      if (close == std::string::npos) return sql;
+      i = close;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')') {
+      --depth;
+    } else if (depth == 0) {
+      if (wordAt(sql, i, "ORDER")) order = i, limited = false;
+      else if (order != std::string::npos && (wordAt(sql, i, "LIMIT") || wordAt(sql, i, "OFFSET") || wordAt(sql, i, "FETCH")))
+        limited = true;
+    }
+  }
+  if (order == std::string::npos || limited) return sql;
+  if (sql.find_first_of("?$", order) != std::string::npos) return sql;
+  return sql.substr(0, order);
+}
+
+// Only a plain read may be run again to read on; anything that writes or locks rows may not.
+bool readsOnly(const std::string& sql) {
+  size_t i = sql.find_first_not_of(" \t\r\n(");
+  if (i == std::string::npos || !(wordAt(sql, i, "SELECT") || wordAt(sql, i, "WITH") || wordAt(sql, i, "VALUES")))
+    return false;
+  for (; i < sql.size(); ++i) {
+    const char ch = sql[i];
+    if (ch == '\'' || ch == '"') {
+      const size_t close = sql.find(ch, i + 1);
+      if (close == std::string::npos) return false;
+      i = close;
+      continue;
+    }
+    for (std::string_view w : {"INSERT", "UPDATE", "DELETE", "MERGE", "SHARE", "NEXTVAL", "SETVAL"})
+      if (wordAt(sql, i, w)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Cursor> Connection::openCursor(std::string_view sql, const Binds& binds, std::string_view countSql) {
+  connect();
+  auto st = std::make_unique<CursorState>();
+  std::lock_guard lock(impl_->mu);
+  if (!countSql.empty()) {
+    const Translated& ct = impl_->translated(countSql, backend());
+    st->countSql = ct.sql;
+    st->countNames = ct.params;
+  }
+  const Translated& t = impl_->translated(sql, backend());
+  st->impl = impl_.get();
+  st->sql = t.sql;
+  st->names = t.params;
+  if (countSql.empty()) {
+    st->countSql = "SELECT COUNT(*) FROM (" + withoutFinalOrder(t.sql) + ") zorv_count";
+    st->countNames = t.params;
+  }
+  for (const auto& name : t.params)
+    if (const Value* v = findBind(binds, name)) st->binds.emplace_back(name, *v);
+    else missingBind(name);
+  for (const auto& name : st->countNames)
+    if (!findBind(st->binds, name)) {
+      if (const Value* v = findBind(binds, name)) st->binds.emplace_back(name, *v);
+      else missingBind(name);
+    }
+  st->owner = this;
+  CursorState& c = *st;
+  if (!readsOnly(t.sql)) {
+    // A statement that writes (or locks rows) runs once, whole: running it again to read on
+    // would repeat what it does.
+    impl_->releaseCursors();
+    RowSet rs = impl_->run(c.sql, c.names, c.binds, &c.pending);
+    c.columns = std::move(rs.columns);
+    c.columnsKnown = true;
+    c.sourceDone = true;
+  } else {
+    try {
+      impl_->cursorStart(c);
+      // The first rows are read at once: they settle the types of expression columns.
+      c.position += impl_->cursorRead(c, kFirstBatch, c.pending);
+    } catch (...) {
+      impl_->cursorForget(c);
+      throw;
+    }
+    c.columnsKnown = true;
+    c.remember(c.pending.data(), c.pendingRows());
+  }
+  impl_->cursors.push_back(st.get());
+  noteCursorUse(this);
+  return std::unique_ptr<Cursor>(new Cursor(std::move(st)));
+}
+
+// ---------------------------------------------------------------- Cursor
+Cursor::Cursor(std::unique_ptr<CursorState> s) : s_(std::move(s)) {}
+
+Cursor::~Cursor() {
+  CursorState& c = *s_;
+  std::lock_guard lock(c.impl->mu);
+  try {
+    c.impl->cursorForget(c);
+  } catch (...) {
+  }
+  auto& list = c.impl->cursors;
+  list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+}
+
+const std::vector<Column>& Cursor::columns() const { return s_->columns; }
+bool Cursor::done() const { return s_->done(); }
+size_t Cursor::delivered() const { return s_->delivered; }
+
+namespace {
+
+// Starts a released cursor again where it was. Rows added or removed before that point in the
+// meantime move it: the rows around the old position are compared with the last rows read before
+// (by key when the cursor has one), and reading goes on after the newest of them still there, or
+// at the old position when none is.
+void resume(ConnectionImpl& impl, CursorState& c) {
+  constexpr size_t kWindow = 128;
+  const size_t was = c.position;
+  c.position = 0;
+  impl.cursorStart(c);
+  if (was == 0) return;
+  const size_t from = was > kWindow + 1 ? was - 1 - kWindow : 0;
+  const size_t skipped = impl.cursorSkip(c, from);
+  c.position = skipped;
+  if (skipped < from) return;   // fewer rows now than were read: nothing more to deliver
+  std::vector<Value> window;
+  const size_t got = impl.cursorRead(c, was + kWindow - from, window);
+  c.position += got;
+  const size_t w = c.width();
+  size_t next = was - from;   // the old position, as an index into the window
+  const size_t marks = c.seamRows();
+  bool found = false;
+  for (size_t t = 0; t < marks && !found; ++t) {   // newest first
+    const Value* mark = c.seam.data() + (marks - 1 - t) * w;
+    if (was < t + 1 + from) break;
+    const size_t expected = was - 1 - t - from;
+    // The match nearest its old place wins.
+    for (size_t d = 0; d <= kWindow + marks && !found; ++d) {
+      for (const bool after : {true, false}) {
+        if (!after && (d == 0 || d > expected)) continue;
+        const size_t i = after ? expected + d : expected - d;
+        if (i < got && c.sameRow(window.data() + i * w, mark)) {
+          next = i + 1;
+          found = true;
+          break;
+        }
+      }
+    }
+  }
+  if (got > 0) {
+    c.seam.clear();
+    c.remember(window.data(), got);
+  }
+  if (next < got) {
+    c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<std::ptrdiff_t>(c.pendingAt));
+    c.pendingAt = 0;
+    c.pending.insert(c.pending.end(), std::make_move_iterator(window.begin() + static_cast<std::ptrdiff_t>(next * w)),
+                     std::make_move_iterator(window.end()));
+  }
+}
+
+}  // namespace
+
+size_t Cursor::fetch(size_t maxRows, std::vector<Value>& cells) {
+  CursorState& c = *s_;
+  std::lock_guard lock(c.impl->mu);
+  const size_t w = c.width();
+  size_t n = 0;
+  for (;;) {
+    if (const size_t ready = std::min(c.pendingRows(), maxRows - n); ready > 0) {
+      if (cells.empty() && c.pendingAt == 0 && ready == c.pendingRows()) {
+        cells.swap(c.pending);
+        c.pending.clear();
+      } else {
+        auto from = c.pending.begin() + static_cast<std::ptrdiff_t>(c.pendingAt);
+        cells.insert(cells.end(), std::make_move_iterator(from),
+                     std::make_move_iterator(from + static_cast<std::ptrdiff_t>(ready * w)));
+        c.pendingAt += ready * w;
+        if (c.pendingAt >= c.pending.size()) c.pending.clear(), c.pendingAt = 0;
+      }
+      n += ready;
+    }
+    if (n == maxRows || c.sourceDone || w == 0) break;
+    if (!c.live) {
+      noteCursorUse(c.owner);
+      resume(*c.impl, c);   // may read rows ahead into `pending`
+      continue;
+    }
+    const size_t before = cells.size();
+    const size_t got = c.impl->cursorRead(c, maxRows - n, cells);
+    c.position += got;
+    c.remember(cells.data() + before, got);
+    n += got;
+    break;
+  }
+  c.delivered += n;
+  return n;
+}
+
+void Cursor::setKey(std::vector<int> columns) {
+  CursorState& c = *s_;
+  std::lock_guard lock(c.impl->mu);
+  for (int k : columns)
+    if (k < 0 || static_cast<size_t>(k) >= c.width()) return;
+  c.key = std::move(columns);
+  c.seam.clear();
+  // The rows read ahead at open are the last ones read.
+  if (c.pendingRows() > 0) c.remember(c.pending.data() + c.pendingAt, c.pendingRows());
+}
+
+int64_t Cursor::total() {
+  CursorState& c = *s_;
+  if (c.done()) return static_cast<int64_t>(c.delivered);
+  if (!c.total) {
+    std::lock_guard lock(c.impl->mu);
+    RowSet rs;
+    try {
+      rs = c.impl->run(c.countSql, c.countNames, c.binds, nullptr);
+    } catch (...) {
+      c.impl->releaseCursors();   // a failed statement may have spoilt the cursors' transaction
+      throw;
+    }
+    c.total = rs.rows.empty() || rs.rows[0].empty() ? 0 : rs.rows[0][0].asInt64();
+  }
+  // The count is taken apart from the rows: never less than what is already known to be there.
+  return std::max<int64_t>(*c.total, static_cast<int64_t>(c.delivered + c.pendingRows()) + (c.sourceDone ? 0 : 1));
 }
 
 int64_t Connection::execute(std::string_view sql, const Binds& binds) {
@@ -606,6 +1178,7 @@ int64_t Connection::execute(std::string_view sql, const Binds& binds) {
 int64_t Connection::insert(std::string_view sql, const Binds& binds, std::string_view idColumn) {
   connect();
   std::lock_guard lock(impl_->mu);
+  impl_->releaseCursors();
   const Translated& t = impl_->translated(sql, backend());
   std::string text = t.sql;
   while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back()))))
@@ -619,12 +1192,14 @@ int64_t Connection::insert(std::string_view sql, const Binds& binds, std::string
 void Connection::executeScript(std::string_view script) {
   connect();
   std::lock_guard lock(impl_->mu);
+  impl_->releaseCursors();
   impl_->script(script);
 }
 
 void Connection::begin() {
   connect();
   std::lock_guard lock(impl_->mu);
+  impl_->releaseCursors();
   const int d = impl_->depth;
   if (d == 0) impl_->script(backend() == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
   else impl_->script("SAVEPOINT zorv_sp" + std::to_string(d));
@@ -633,6 +1208,7 @@ void Connection::begin() {
 
 void Connection::commit() {
   std::lock_guard lock(impl_->mu);
+  impl_->releaseCursors();
   const int d = impl_->depth;
   if (d <= 0) throw DatabaseError("No transaction is active");
   if (d == 1) {
@@ -647,6 +1223,7 @@ void Connection::commit() {
 
 void Connection::rollback() {
   std::lock_guard lock(impl_->mu);
+  if (impl_->isOpen()) impl_->releaseCursors();
   const int d = impl_->depth;
   if (d <= 0) throw DatabaseError("No transaction is active");
   impl_->depth = d - 1;

@@ -37,8 +37,38 @@ using Binds = std::vector<std::pair<std::string, Value>>;
 
 class ConnectionImpl;
 class Connection;
-// Internal to platform/data (declared in row_store.h): a select whose values land in one block.
-RowSet selectInto(Connection& conn, std::string_view sql, const Binds& binds, std::vector<Value>& cells);
+struct CursorState;
+
+// A result read a batch at a time (internal to platform/data; datasets use it).
+//
+// A cursor holds its statement only while nothing else runs on the connection: any other
+// statement first lets go of every open cursor (a SQLite statement is reset, a PostgreSQL cursor's
+// transaction is rolled back), so that writes commit at once and later reads see what is committed.
+// The next fetch runs the statement again, skips the rows already delivered, and checks that the
+// last delivered row is where it was; when rows were added or removed before it in between, it
+// continues after that row, so a walk neither repeats nor skips a row at the seam. A cursor opened
+// inside a transaction reads in it (and sees its writes); once it ends, the rest is read as committed.
+class Cursor {
+ public:
+  ~Cursor();
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+
+  const std::vector<Column>& columns() const;
+  // Appends up to `maxRows` rows (columns().size() values each) to `cells`; returns how many.
+  size_t fetch(size_t maxRows, std::vector<Value>& cells);
+  bool done() const;
+  size_t delivered() const;   // rows handed out so far
+  // Columns that identify a row (to find its place again after a release); default: the whole row.
+  void setKey(std::vector<int> columns);
+  // Rows of the whole result, from a COUNT over the statement (asked once, then kept).
+  int64_t total();
+
+ private:
+  friend class Connection;
+  explicit Cursor(std::unique_ptr<CursorState> s);
+  std::unique_ptr<CursorState> s_;
+};
 
 class Connection {
  public:
@@ -62,6 +92,17 @@ class Connection {
   // was lost raises DatabaseError once ("connection to the database was lost: ...") and is
   // re-established on the next call.
   RowSet select(std::string_view sql, const Binds& binds = {});
+  // Runs a select whose rows are read as they are asked for (see Cursor). Columns are known at once.
+  // `countSql` (same parameters) counts its rows; empty: a COUNT over the select without its
+  // final ORDER BY.
+  std::unique_ptr<Cursor> openCursor(std::string_view sql, const Binds& binds = {}, std::string_view countSql = {});
+  // Lets go of every open cursor (they carry on from where they were when next read).
+  void releaseCursors();
+  // Lets go of the cursors of every connection this thread read through since the last call. The
+  // web layer calls it after each event, so that no statement holds a read snapshot (SQLite) or a
+  // transaction (PostgreSQL) while a session is idle.
+  static void releaseThreadCursors();
+
   // Runs a statement without rows; returns the number of rows it changed.
   int64_t execute(std::string_view sql, const Binds& binds = {});
   // Runs an INSERT and returns the value of the identity column `idColumn` of the new row.
@@ -83,7 +124,7 @@ class Connection {
   std::string translate(std::string_view sql) const;
 
  private:
-  friend RowSet selectInto(Connection&, std::string_view, const Binds&, std::vector<Value>&);
+  friend class Cursor;
   std::string uri_;
   std::unique_ptr<ConnectionImpl> impl_;
   std::vector<Dataset*> datasets_;

@@ -163,22 +163,35 @@ void Params::arrange(const std::vector<std::string>& names, bool dropOthers) {
 
 // ---------------------------------------------------------------- Dataset::Impl
 struct Dataset::Impl {
-  explicit Impl(Dataset& d) : self(d), store(std::make_unique<MemoryRowStore>()) {}
+  explicit Impl(Dataset& d) : self(d), store(std::make_unique<RowStore>()) {}
+
+  // Rows read per trip after the first batch: growing, so that a long walk makes few round trips
+  // to a server. SQLite makes none: its batches stay small, so that a walk meets rows that were
+  // just read and are still in the processor's cache.
+  static constexpr size_t kFirstBatch = 256, kMaxBatch = 32768, kMaxLocalBatch = 1024;
+  // Bookmarks a partly read result keeps free for its rows still to come.
+  static constexpr Bookmark kCursorRange = Bookmark{1} << 32;
 
   Dataset& self;
   std::vector<Column> columns;
   std::vector<std::unique_ptr<Field>> fields;
   std::unique_ptr<RowStore> store;
-  std::vector<uint32_t> view;   // visible rows, in order, as store positions
+  std::vector<uint32_t> view;   // visible rows read so far, in order, as store positions
   int pos = -1;                 // index into view
   bool bof = true, eof = true;
   std::vector<Value> buffer;    // record being edited or inserted
   int insertPos = 0;
   Bookmark nextId = 1;
   std::unique_ptr<RowStore> original;   // rows before the first pending cached update
-  // A Query's fetch leaves the values of its result here, in one block, for load() to take.
-  std::vector<Value> fetchedCells;
-  bool cellsFetched = false;
+  // The rest of the result, while it is read on demand. The cursor's row k has bookmark
+  // cursorBase + k, so bookmarks of rows not read yet are known (ticks, "select first n").
+  std::unique_ptr<Cursor> cursor;
+  std::unique_ptr<Cursor> incoming;   // left by fetch() for load()
+  Bookmark cursorBase = 1;
+  size_t cursorRows = 0;              // rows taken from the cursor
+  size_t batch = kFirstBatch;
+  // While a refresh reads rows again: bookmarks of rows known before, by key.
+  const std::unordered_map<std::string, Bookmark>* keepIds = nullptr;
 
   std::vector<std::pair<int, std::function<void(DataChange)>>> observers;
   int nextObserver = 1;
@@ -264,6 +277,8 @@ struct Dataset::Impl {
   }
 
   void rebuildView() {
+    // Ordering and filtering in memory need every row.
+    if (!sortCols.empty() || (inMemoryFilter && linkValues)) readAll();
     view.clear();
     view.reserve(store->size());
     for (size_t i = 0; i < store->size(); ++i)
@@ -272,12 +287,64 @@ struct Dataset::Impl {
   }
 
   int viewPosOf(Bookmark id) {
+    // A row read from the cursor usually sits at its own index (nothing inserted or deleted before).
+    if (id >= cursorBase && id - cursorBase < static_cast<Bookmark>(view.size())) {
+      const size_t guess = static_cast<size_t>(id - cursorBase);
+      if (store->id(view[guess]) == id) return static_cast<int>(guess);
+    }
     for (size_t i = 0; i < view.size(); ++i)
       if (store->id(view[i]) == id) return static_cast<int>(i);
     return -1;
   }
 
+  // ---- reading on demand
+  // Reads the next batch (at least `atLeast` rows); false when the result had no more.
+  bool fetchMore(size_t atLeast = 0) {
+    if (!cursor) return false;
+    const size_t want = std::max(batch, atLeast);
+    const bool local = self.conn_ && self.conn_->backend() == Backend::SQLite;
+    batch = std::min(batch * 4, local ? kMaxLocalBatch : kMaxBatch);
+    const size_t first = store->size();
+    const size_t got = store->append(*cursor, want, cursorBase + static_cast<Bookmark>(cursorRows));
+    cursorRows += got;
+    if (keepIds) {
+      const std::vector<int> keys = keyColumns();
+      for (size_t i = first; i < store->size(); ++i)
+        if (auto it = keepIds->find(keyText(store->row(i), keys)); it != keepIds->end()) store->setId(i, it->second);
+    }
+    for (size_t i = first; i < store->size(); ++i) view.push_back(static_cast<uint32_t>(i));
+    if (cursor->done()) cursor.reset();
+    return got > 0;
+  }
+
+  // True when visible row `i` (0-based) exists, reading as far as needed.
+  bool haveRow(size_t i) {
+    while (i >= view.size())
+      if (!fetchMore(i + 1 - view.size())) return false;
+    return true;
+  }
+
+  void readAll() {
+    while (fetchMore(kMaxBatch)) {
+    }
+  }
+
+  int rowCount() {
+    if (!cursor) return static_cast<int>(view.size());
+    int64_t total = 0;
+    try {
+      total = cursor->total();
+    } catch (const DatabaseError&) {
+      // A statement the count cannot wrap is counted by reading it.
+      readAll();
+      return static_cast<int>(view.size());
+    }
+    const int64_t rest = total - static_cast<int64_t>(cursor->delivered());
+    return static_cast<int>(view.size() + static_cast<size_t>(std::max<int64_t>(rest, 0)));
+  }
+
   void toFirst() {
+    if (view.empty()) fetchMore();
     pos = view.empty() ? -1 : 0;
     bof = true;
     eof = view.empty();
@@ -320,35 +387,50 @@ struct Dataset::Impl {
     columns = std::move(rs.columns);
     const size_t width = columns.size();
     std::vector<Value> cells;
-    if (cellsFetched) {
-      cells = std::move(fetchedCells);
-      cellsFetched = false;
-    } else {
-      cells.reserve(rs.rows.size() * width);
-      for (auto& r : rs.rows) {
-        r.resize(width);
-        cells.insert(cells.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+    cells.reserve(rs.rows.size() * width);
+    for (auto& r : rs.rows) {
+      r.resize(width);
+      cells.insert(cells.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+    }
+    const size_t count = width ? cells.size() / width : 0;
+    cursor = std::move(incoming);
+    if (cursor && !self.keyFields.empty()) {
+      // Where no key is named the first column may repeat: the cursor then compares whole rows.
+      try {
+        cursor->setKey(keyColumns());
+      } catch (const DatabaseError&) {
       }
     }
-    fetchedCells = {};
-    // The block may have been sized for a larger earlier run of the same statement.
-    if (cells.capacity() > 2 * cells.size() + 1024) cells.shrink_to_fit();
-    const size_t count = width ? cells.size() / width : rs.rows.size();
-    std::vector<Bookmark> ids(count);
-    std::vector<int> keys = keep ? keyColumns() : std::vector<int>{};
-    for (size_t i = 0; i < count; ++i) {
-      Bookmark id = -1;
-      if (keep) {
-        auto it = keep->find(keyText(cells.data() + i * width, keys));
-        if (it != keep->end()) id = it->second;
-      }
-      ids[i] = id >= 0 ? id : nextId++;
+    cursorRows = 0;
+    batch = kFirstBatch;
+    cursorBase = nextId;
+    nextId += cursor ? kCursorRange : static_cast<Bookmark>(count);
+    store->reset(width, std::move(cells), cursorBase);
+    if (keep) {
+      const std::vector<int> keys = keyColumns();
+      for (size_t i = 0; i < store->size(); ++i)
+        if (auto it = keep->find(keyText(store->row(i), keys)); it != keep->end()) store->setId(i, it->second);
     }
-    store->reset(width, std::move(cells), std::move(ids));
     original.reset();
     if (!self.indexFieldNames_.empty()) resolveSort();
-    rebuildView();
+    keepIds = keep;
+    try {
+      rebuildView();
+      if (cursor) fetchMore();
+    } catch (...) {
+      keepIds = nullptr;
+      throw;
+    }
+    keepIds = nullptr;
     toFirst();
+  }
+
+  // What fetch() returns for a result read through a cursor: its columns, the rows to follow.
+  RowSet readOnDemand(std::unique_ptr<Cursor> c) {
+    RowSet rs;
+    rs.columns = c->columns();
+    incoming = std::move(c);
+    return rs;
   }
 
   void openWith(RowSet&& rs) {
@@ -432,9 +514,14 @@ struct Dataset::Impl {
     for (Dataset* d : list) d->impl_->masterChanged(force);
   }
 
+  int findBookmark(Bookmark b);
+
   // ---- cached updates
   void snapshot() {
-    if (!original) original = store->clone();
+    if (original) return;
+    // Rows read after this point would look like inserts to applyUpdates().
+    readAll();
+    original = std::make_unique<RowStore>(*store);
   }
 };
 
@@ -476,7 +563,7 @@ void Dataset::open() {
     im.setLinkParams(*im.linkValues);
   }
   if (beforeOpen) beforeOpen(*this);
-  im.cellsFetched = false;
+  im.incoming.reset();
   RowSet rs = fetch();
   if (master_ && !im.bindsParams()) {
     im.inMemoryFilter = master_->active();
@@ -490,7 +577,9 @@ void Dataset::close() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
   if (beforeClose) beforeClose(*this);
   state_ = DatasetState::Inactive;
-  impl_->store->reset(0, {}, {});
+  impl_->cursor.reset();
+  impl_->cursorRows = 0;
+  impl_->store->reset(0, {}, impl_->nextId);
   impl_->view.clear();
   impl_->original.reset();
   impl_->toFirst();
@@ -510,9 +599,21 @@ void Dataset::refresh() {
     if (!im.store->deleted(i)) keep.emplace(im.keyText(im.store->row(i), keys), im.store->id(i));
   const Bookmark before = im.currentId();
   const int oldPos = im.pos;
-  im.cellsFetched = false;
+  // As many rows as were read before are read again, so that the current row is found.
+  const size_t wasRead = im.view.size();
+  im.incoming.reset();
   RowSet rs = fetch();
   im.load(std::move(rs), &keep);
+  if (wasRead > 0 && im.cursor) {
+    im.keepIds = &keep;
+    try {
+      im.haveRow(wasRead - 1);
+    } catch (...) {
+      im.keepIds = nullptr;
+      throw;
+    }
+    im.keepIds = nullptr;
+  }
   int p = im.viewPosOf(before);
   if (p < 0 && !im.view.empty()) p = std::min(std::max(oldPos, 0), static_cast<int>(im.view.size()) - 1);
   im.pos = p;
@@ -529,7 +630,7 @@ void Dataset::first() {
 void Dataset::next() {
   impl_->navigate([&] {
     Impl& im = *impl_;
-    if (im.pos + 1 < static_cast<int>(im.view.size())) {
+    if (im.haveRow(static_cast<size_t>(im.pos + 1))) {
       ++im.pos;
       im.bof = false;
       im.eof = false;
@@ -555,6 +656,7 @@ void Dataset::prior() {
 void Dataset::last() {
   impl_->navigate([&] {
     Impl& im = *impl_;
+    im.readAll();
     im.pos = static_cast<int>(im.view.size()) - 1;
     im.eof = true;
     im.bof = im.view.empty();
@@ -563,12 +665,15 @@ void Dataset::last() {
 
 bool Dataset::eof() const { return !active() || impl_->eof; }
 bool Dataset::bof() const { return !active() || impl_->bof; }
-int Dataset::recordCount() const { return active() ? static_cast<int>(impl_->view.size()) : 0; }
+int Dataset::recordCount() const { return active() ? impl_->rowCount() : 0; }
+size_t Dataset::rowsFetched() const { return active() ? impl_->store->size() : 0; }
+
 int Dataset::recNo() const { return active() && impl_->pos >= 0 ? impl_->pos + 1 : 0; }
 
 void Dataset::setRecNo(int n) {
   impl_->navigate([&] {
     Impl& im = *impl_;
+    if (n > 1) im.haveRow(static_cast<size_t>(n - 1));
     if (im.view.empty()) return;
     im.pos = std::clamp(n, 1, static_cast<int>(im.view.size())) - 1;
     im.bof = false;
@@ -612,7 +717,7 @@ bool Dataset::locate(std::string_view fieldNames, const std::vector<Value>& valu
   }
   if (cols.size() != values.size()) throw DatabaseError("Locate needs one value per field");
   im.checkBrowse();
-  for (size_t r = 0; r < im.view.size(); ++r) {
+  for (size_t r = 0; im.haveRow(r); ++r) {
     const Value* row = im.store->row(im.view[r]);
     bool match = true;
     for (size_t k = 0; match && k < cols.size(); ++k) {
@@ -642,7 +747,7 @@ Bookmark Dataset::bookmark() const { return active() ? impl_->currentId() : -1; 
 
 const Value& Dataset::rowValue(int recNo, int fieldIndex) const {
   auto& im = *impl_;
-  if (!active() || recNo < 1 || recNo > static_cast<int>(im.view.size()) || fieldIndex < 0 ||
+  if (!active() || recNo < 1 || !im.haveRow(static_cast<size_t>(recNo - 1)) || fieldIndex < 0 ||
       fieldIndex >= static_cast<int>(im.columns.size()))
     return kNull;
   // The row being edited shows its edit buffer, as the current record does.
@@ -653,14 +758,31 @@ const Value& Dataset::rowValue(int recNo, int fieldIndex) const {
 
 Bookmark Dataset::rowBookmark(int recNo) const {
   auto& im = *impl_;
-  if (!active() || recNo < 1 || recNo > static_cast<int>(im.view.size())) return -1;
-  return im.store->id(im.view[static_cast<size_t>(recNo - 1)]);
+  if (!active() || recNo < 1) return -1;
+  const size_t i = static_cast<size_t>(recNo - 1);
+  // A row not read yet has the bookmark its place in the result gives it.
+  if (i >= im.view.size() && im.cursor && recNo <= im.rowCount())
+    return im.cursorBase + static_cast<Bookmark>(im.cursorRows + (i - im.view.size()));
+  if (!im.haveRow(i)) return -1;
+  return im.store->id(im.view[i]);
 }
 
-bool Dataset::bookmarkValid(Bookmark b) const { return active() && b >= 0 && impl_->viewPosOf(b) >= 0; }
+int Dataset::Impl::findBookmark(Bookmark b) {
+  int p = viewPosOf(b);
+  // A bookmark of a row not read yet: read up to it.
+  if (p < 0 && cursor && b >= cursorBase + static_cast<Bookmark>(cursorRows) && b < cursorBase + kCursorRange) {
+    const size_t need = static_cast<size_t>(b - cursorBase) + 1;
+    while (cursor && cursorRows < need && fetchMore(need - cursorRows)) {
+    }
+    p = viewPosOf(b);
+  }
+  return p;
+}
+
+bool Dataset::bookmarkValid(Bookmark b) const { return active() && b >= 0 && impl_->findBookmark(b) >= 0; }
 
 void Dataset::gotoBookmark(Bookmark b) {
-  int p = active() ? impl_->viewPosOf(b) : -1;
+  int p = active() ? impl_->findBookmark(b) : -1;
   if (p < 0) throw DatabaseError("Record not found");
   impl_->navigate([&] {
     impl_->pos = p;
@@ -757,6 +879,7 @@ void Dataset::del() {
   }
   im.store->markDeleted(at);
   im.view.erase(im.view.begin() + im.pos);
+  im.haveRow(static_cast<size_t>(im.pos));
   if (im.view.empty()) {
     im.toFirst();
   } else {
@@ -1028,7 +1151,8 @@ void Query::setSql(std::string sql) {
 namespace {
 
 // Runs a call text through the catalog; outputs come back into the query's parameters.
-std::optional<RowSet> runCall(Connection& conn, const sqltext::CallText& ct, Params& params) {
+std::optional<RowSet> runCall(Connection& conn, const sqltext::CallText& ct, Params& params,
+                              std::unique_ptr<Cursor>* cursor = nullptr) {
   const Procedure* proc = ProcedureCatalog::instance().find(ct.procName);
   if (!proc) throw DatabaseError("Could not find stored procedure '" + ct.procName + "'.");
   auto targets = callTargets(ct, *proc);
@@ -1040,7 +1164,7 @@ std::optional<RowSet> runCall(Connection& conn, const sqltext::CallText& ct, Par
     callParams.byName(targets[i]->name).setValue(std::move(v));
   }
   if (ct.returnValue) callParams.add("RETURN_VALUE", FieldType::Integer, 0, ParamDirection::Result);
-  std::optional<RowSet> rows = ProcedureCatalog::instance().call(conn, proc->name, callParams);
+  std::optional<RowSet> rows = ProcedureCatalog::instance().call(conn, proc->name, callParams, cursor);
   for (size_t i = 0; i < targets.size(); ++i) {
     const auto& a = ct.args[i];
     if (a.mark.empty() || targets[i]->direction == ParamDirection::Input) continue;
@@ -1062,14 +1186,10 @@ RowSet Query::fetch() {
   Connection& conn = need(connection(), name);
   sqltext::CallText ct;
   if (sqltext::parseCall(sql_, ct)) {
-    std::optional<RowSet> rows = runCall(conn, ct, params_);
+    std::optional<RowSet> rows = runCall(conn, ct, params_, &impl().incoming);
     return rows ? std::move(*rows) : RowSet{};
   }
-  Impl& im = impl();
-  im.fetchedCells.clear();
-  RowSet rs = selectInto(conn, sql_, bindsOf(params_), im.fetchedCells);
-  im.cellsFetched = true;
-  return rs;
+  return impl().readOnDemand(conn.openCursor(sql_, bindsOf(params_)));
 }
 
 void Query::execute() {
@@ -1123,7 +1243,7 @@ void StoredProc::prepare() {
 RowSet StoredProc::fetch() {
   Connection& conn = need(connection(), name);
   if (!params_.find("RETURN_VALUE")) prepare();
-  std::optional<RowSet> rows = ProcedureCatalog::instance().call(conn, procName_, params_);
+  std::optional<RowSet> rows = ProcedureCatalog::instance().call(conn, procName_, params_, &impl().incoming);
   return rows ? std::move(*rows) : RowSet{};
 }
 
@@ -1158,7 +1278,7 @@ RowSet Table::fetch() {
     order += (order.empty() ? "" : ", ") + sqltext::quoteIdent(n) + suffix;
   }
   if (!order.empty()) sql += " ORDER BY " + order;
-  return conn.select(sql);
+  return impl().readOnDemand(conn.openCursor(sql));
 }
 
 // ---------------------------------------------------------------- MemTable

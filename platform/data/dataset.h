@@ -1,8 +1,10 @@
 // Datasets in the terms the forms are written in: Query, StoredProc, Table, MemTable, with
 // fields, parameters, navigation, editing, bookmarks, master-detail links and events.
 //
-// A dataset reads its whole result when it opens and navigates in memory. Rows carry a stable
-// bookmark that survives re-ordering (index field names) and in-memory filtering.
+// A dataset reads the rows it is asked for: it opens with a first batch and reads on as it is walked,
+// paged or searched (the rows read stay in memory; the rest waits in the database). Rows carry a
+// stable bookmark that survives re-ordering (index field names) and in-memory filtering; a row not
+// read yet already has its bookmark.
 #pragma once
 
 #include <cstdint>
@@ -160,7 +162,11 @@ class Dataset {
   void last();
   bool eof() const;
   bool bof() const;
-  int recordCount() const;      // rows visible (after master filtering)
+  // Rows visible (after master filtering). While rows remain unread it comes from a COUNT over the
+  // statement, asked once; it is exact once the last row was read.
+  int recordCount() const;
+  // Rows read from the database so far (what the dataset holds in memory).
+  size_t rowsFetched() const;
   bool isEmpty() const { return recordCount() == 0; }
   int recNo() const;            // 1-based, 0 when empty
   void setRecNo(int n);
@@ -208,7 +214,8 @@ class Dataset {
   std::string updateTable;
 
   // ---- order and master-detail
-  // ";"-separated field names; the rows are re-ordered in memory, the current row is kept.
+  // ";"-separated field names; the rows are re-ordered in memory (reading every row first), the
+  // current row is kept.
   void setIndexFieldNames(std::string names);
   const std::string& indexFieldNames() const { return indexFieldNames_; }
   // Links this dataset to the master's current row: when the detail's SQL has a parameter named

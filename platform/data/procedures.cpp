@@ -69,7 +69,8 @@ std::vector<std::string> ProcedureCatalog::names() const {
   return out;
 }
 
-std::optional<RowSet> ProcedureCatalog::call(Connection& conn, std::string_view name, Params& params) const {
+std::optional<RowSet> ProcedureCatalog::call(Connection& conn, std::string_view name, Params& params,
+                                             std::unique_ptr<Cursor>* cursor) const {
   const Procedure* proc = find(name);
   if (!proc) throw DatabaseError("Could not find stored procedure '" + std::string(name) + "'.");
 
@@ -94,6 +95,13 @@ std::optional<RowSet> ProcedureCatalog::call(Connection& conn, std::string_view 
     if (Param* target = params.find(d.name)) target->setValue(own.byName(d.name).value());
   }
   if (Param* rv = params.find("RETURN_VALUE")) rv->setValue(Value(ctx.returnValue()));
+  if (auto& sel = ctx.rowsOf()) {
+    if (!cursor) return conn.select(sel->sql, sel->binds);
+    *cursor = conn.openCursor(sel->sql, sel->binds, sel->countSql);
+    RowSet rs;
+    rs.columns = (*cursor)->columns();
+    return rs;
+  }
   return std::move(ctx.rows());
 }
 

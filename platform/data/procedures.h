@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,14 +37,27 @@ class ProcContext {
   bool isNull(std::string_view name) const { return in(name).isNull(); }
   void setOut(std::string_view name, Value v);       // output and input-output parameters
   void setRows(RowSet rows) { rows_ = std::move(rows); }
+  // The rows are this select's: the caller reads them as it needs them (a long listing), after the
+  // body has returned. `countSql` (same parameters) counts them when the caller asks how many
+  // there are; without it the select itself is counted.
+  void setRowsOf(std::string sql, Binds binds, std::string countSql = {}) {
+    select_ = DeferredSelect{std::move(sql), std::move(binds), std::move(countSql)};
+  }
+  struct DeferredSelect {
+    std::string sql;
+    Binds binds;
+    std::string countSql;
+  };
   void setReturnValue(int v) { returnValue_ = v; }
 
   std::optional<RowSet>& rows() { return rows_; }
+  std::optional<DeferredSelect>& rowsOf() { return select_; }
   int returnValue() const { return returnValue_; }
 
  private:
   Params& params_;
   std::optional<RowSet> rows_;
+  std::optional<DeferredSelect> select_;
   int returnValue_ = 0;
 };
 
@@ -68,7 +82,10 @@ class ProcedureCatalog {
   // Runs a procedure: binds `params` by name, runs the body (in a transaction when it writes),
   // copies outputs back into `params` and RETURN_VALUE (when present), returns its rows.
   // Raises DatabaseError "Could not find stored procedure 'x'." for an unknown name.
-  std::optional<RowSet> call(Connection& conn, std::string_view name, Params& params) const;
+  // With `cursor`, rows the body left to a select are not read: the result carries their columns
+  // and `cursor` reads them.
+  std::optional<RowSet> call(Connection& conn, std::string_view name, Params& params,
+                             std::unique_ptr<Cursor>* cursor = nullptr) const;
 
  private:
   std::deque<Procedure> procs_;                              // stable addresses for find()

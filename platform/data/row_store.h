@@ -1,74 +1,163 @@
-// Where an open dataset keeps its rows. Internal to platform/data.
+// Where an open dataset keeps the rows it has read. Internal to platform/data.
 //
-// Datasets read their whole result when they open, so the only store is in memory; the interface
-// is kept small so that a store reading pages on demand could take its place for long listings.
+// A dataset reads its result as it is asked for rows (see Cursor): the store grows batch by batch,
+// so memory follows what was read, not the size of the result.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/data/dataset.h"
 
 namespace data {
 
-class RowStore {
+// Blocks of results that were closed wait here for the next result read, up to kPoolBytes for the
+// whole process: a listing opened again reuses memory that is already mapped instead of allocating
+// and faulting in fresh pages for every row.
+class BlockPool {
  public:
-  virtual ~RowStore() = default;
-  virtual size_t size() const = 0;
-  virtual size_t width() const = 0;
-  virtual Value* row(size_t i) = 0;          // width() values
-  virtual Bookmark id(size_t i) const = 0;
-  virtual bool deleted(size_t i) const = 0;
-  virtual void markDeleted(size_t i) = 0;    // kept in place so store positions stay valid
-  virtual void assign(size_t i, std::vector<Value> values) = 0;
-  virtual size_t add(Bookmark id, std::vector<Value> values) = 0;   // returns its position
-  // `cells` holds ids.size() rows of `width` values, one row after the other.
-  virtual void reset(size_t width, std::vector<Value> cells, std::vector<Bookmark> ids) = 0;
-  virtual std::unique_ptr<RowStore> clone() const = 0;
+  static constexpr size_t kPoolBytes = size_t{32} << 20;
 
-  std::vector<Value> copyRow(size_t i) {
-    const Value* v = row(i);
-    return std::vector<Value>(v, v + width());
+  static std::vector<Value> take(size_t capacity) {
+    {
+      auto& p = state();
+      std::lock_guard lock(p.mu);
+      for (size_t i = p.blocks.size(); i-- > 0;) {
+        const size_t cap = p.blocks[i].capacity();
+        if (cap >= capacity && cap <= 2 * capacity) {
+          std::vector<Value> b = std::move(p.blocks[i]);
+          p.blocks[i] = std::move(p.blocks.back());
+          p.blocks.pop_back();
+          p.bytes -= cap * sizeof(Value);
+          return b;
+        }
+      }
+    }
+    std::vector<Value> b;
+    b.reserve(capacity);
+    return b;
+  }
+
+  static void give(std::vector<Value>&& b) {
+    auto& p = state();
+    b.clear();
+    const size_t bytes = b.capacity() * sizeof(Value);
+    std::lock_guard lock(p.mu);
+    if (bytes == 0 || p.bytes + bytes > kPoolBytes) return;
+    p.bytes += bytes;
+    p.blocks.push_back(std::move(b));
+  }
+
+ private:
+  struct State {
+    std::mutex mu;
+    std::vector<std::vector<Value>> blocks;
+    size_t bytes = 0;
+  };
+  static State& state() {
+    static State* s = new State;   // never destroyed: results may close during exit
+    return *s;
   }
 };
 
-// All values of a result sit in one block (row r, column c at r * width + c): a 100,000-row
-// listing costs a handful of allocations instead of one per row.
-class MemoryRowStore final : public RowStore {
+// Values sit in blocks of kBlockRows rows (row r, column c at block r / kBlockRows, offset
+// (r % kBlockRows) * width + c): a 100,000-row listing costs a handful of allocations, and growing
+// it never moves the rows already read.
+class RowStore {
  public:
-  size_t size() const override { return ids_.size(); }
-  size_t width() const override { return width_; }
-  Value* row(size_t i) override { return cells_.data() + i * width_; }
-  Bookmark id(size_t i) const override { return ids_[i]; }
-  bool deleted(size_t i) const override { return deleted_[i] != 0; }
-  void markDeleted(size_t i) override { deleted_[i] = 1; }
-  void assign(size_t i, std::vector<Value> values) override {
-    values.resize(width_);
-    std::move(values.begin(), values.end(), cells_.begin() + static_cast<std::ptrdiff_t>(i * width_));
+  static constexpr size_t kBlockRows = 256;
+
+  RowStore() = default;
+  RowStore(const RowStore&) = default;
+  RowStore& operator=(const RowStore&) = delete;
+  ~RowStore() { release(); }
+
+  size_t size() const { return ids_.size(); }
+  size_t width() const { return width_; }
+  Value* row(size_t i) { return blocks_[i / kBlockRows].data() + (i % kBlockRows) * width_; }
+  std::vector<Value> copyRow(size_t i) {
+    const Value* v = row(i);
+    return std::vector<Value>(v, v + width_);
   }
-  size_t add(Bookmark id, std::vector<Value> values) override {
+  Bookmark id(size_t i) const { return ids_[i]; }
+  void setId(size_t i, Bookmark id) { ids_[i] = id; }
+  bool deleted(size_t i) const { return deleted_[i] != 0; }
+  void markDeleted(size_t i) { deleted_[i] = 1; }   // kept in place so store positions stay valid
+  void assign(size_t i, std::vector<Value> values) {
     values.resize(width_);
-    cells_.insert(cells_.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    std::move(values.begin(), values.end(), row(i));
+  }
+  size_t add(Bookmark id, std::vector<Value> values) {   // returns its position
+    values.resize(width_);
+    std::vector<Value>& b = tail();
+    b.insert(b.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
     ids_.push_back(id);
     deleted_.push_back(0);
     return ids_.size() - 1;
   }
-  void reset(size_t width, std::vector<Value> cells, std::vector<Bookmark> ids) override {
+  // `cells` holds rows of `width` values one after the other; row i gets id firstId + i.
+  void reset(size_t width, std::vector<Value> cells, Bookmark firstId) {
+    release();
     width_ = width;
-    cells_ = std::move(cells);
-    ids_ = std::move(ids);
-    deleted_.assign(ids_.size(), 0);
+    ids_.clear();
+    deleted_.clear();
+    const size_t rows = width ? cells.size() / width : 0;
+    if (rows <= kBlockRows) {
+      if (rows > 0) blocks_.push_back(std::move(cells));
+    } else {
+      for (size_t r = 0; r < rows; r += kBlockRows) {
+        std::vector<Value>& b = blocks_.emplace_back();
+        const size_t n = std::min(kBlockRows, rows - r);
+        b.reserve(kBlockRows * width_);
+        auto from = cells.begin() + static_cast<std::ptrdiff_t>(r * width_);
+        b.insert(b.end(), std::make_move_iterator(from), std::make_move_iterator(from + static_cast<std::ptrdiff_t>(n * width_)));
+      }
+    }
+    addIds(rows, firstId);
   }
-  std::unique_ptr<RowStore> clone() const override { return std::make_unique<MemoryRowStore>(*this); }
+  // Reads up to `maxRows` rows from the cursor; row k of them gets id firstId + k. Returns how many.
+  size_t append(Cursor& cursor, size_t maxRows, Bookmark firstId) {
+    size_t total = 0;
+    while (width_ > 0 && total < maxRows && !cursor.done()) {
+      std::vector<Value>& b = tail();
+      const size_t room = kBlockRows - b.size() / width_;
+      const size_t got = cursor.fetch(std::min(room, maxRows - total), b);
+      addIds(got, firstId + static_cast<Bookmark>(total));
+      total += got;
+      if (got == 0) break;
+    }
+    return total;
+  }
 
  private:
   size_t width_ = 0;
-  std::vector<Value> cells_;
+  std::vector<std::vector<Value>> blocks_;
   std::vector<Bookmark> ids_;
   std::vector<unsigned char> deleted_;
+
+  void release() {
+    for (auto& b : blocks_) BlockPool::give(std::move(b));
+    blocks_.clear();
+  }
+
+  // The block new rows go into (a fresh one when the last is full).
+  std::vector<Value>& tail() {
+    if (blocks_.empty() || blocks_.back().size() >= kBlockRows * width_) {
+      blocks_.push_back(BlockPool::take(kBlockRows * std::max<size_t>(width_, 1)));
+    } else if (blocks_.back().capacity() < kBlockRows * width_) {
+      blocks_.back().reserve(kBlockRows * width_);
+    }
+    return blocks_.back();
+  }
+
+  void addIds(size_t rows, Bookmark firstId) {
+    for (size_t i = 0; i < rows; ++i) ids_.push_back(firstId + static_cast<Bookmark>(i));
+    deleted_.resize(ids_.size(), 0);
+  }
 };
 
 }  // namespace data

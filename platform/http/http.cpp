@@ -39,18 +39,18 @@ std::map<std::string, std::string> Request::cookies() const {
   std::map<std::string, std::string> out;
   auto [b, e] = headers.equal_range("Cookie");
   for (auto it = b; it != e; ++it) {
-    // Browsers separate cookies with "; ". The listener has already decoded percent escapes in
-    // header values, so a value may hold a plain ';' and is not decoded a second time.
+    // The header is split into cookies first and each value decoded after, so an encoded ';' in
+    // a value stays inside that value instead of starting another cookie.
     std::string_view rest = it->second;
     while (!rest.empty()) {
-      size_t sep = rest.find("; ");
+      size_t sep = rest.find(';');
       std::string_view part = trim(rest.substr(0, sep));
-      rest = sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 2);
+      rest = sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 1);
       size_t eq = part.find('=');
       if (eq == std::string_view::npos || eq == 0) continue;
       std::string_view value = trim(part.substr(eq + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-      out.emplace(std::string(trim(part.substr(0, eq))), std::string(value));
+      out.emplace(std::string(trim(part.substr(0, eq))), urlDecode(value, false));
     }
   }
   return out;

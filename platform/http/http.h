@@ -40,8 +40,8 @@ struct Request {
   bool hasParam(std::string_view name) const;
   std::string param(std::string_view name) const;           // first value, "" when absent
   std::vector<std::string> paramValues(std::string_view name) const;
-  // Cookies of the Cookie header (values as the listener decoded them); a name sent twice
-  // keeps its first value.
+  // Cookies of the Cookie header as the browser sent it: split at ';', then each value
+  // percent-decoded; a name sent twice keeps its first value.
   std::map<std::string, std::string> cookies() const;
   std::string cookie(std::string_view name) const;
 };

@@ -3,68 +3,130 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/http/listener.h"
 #include "platform/http/static_files.h"
 
 namespace http {
 
+namespace {
+ListenerOptions listenerOptions(const ServerOptions& o) {
+  return ListenerOptions{o.threads, o.keepAliveSeconds, o.keepAliveRequests, o.maxIdleConnections, o.backlog};
+}
+}  // namespace
+
 struct Server::Impl {
-  httplib::Server svr;
+  explicit Impl(const ServerOptions& o) : svr(listenerOptions(o)) {}
+  Listener svr;
 };
 
-Server::Server(ServerOptions opt) : impl_(std::make_unique<Impl>()), opt_(opt) {
+namespace {
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+  size_t n = std::strlen(prefix);
+  return s.size() >= n && strncasecmp(s.data(), prefix, n) == 0;
+}
+
+Request fromListener(const httplib::Request& in) {
+  Request req;
+  req.method = in.method;
+  req.path = in.path;
+  req.target = in.target;
+  req.remoteAddr = in.remote_addr;
+  for (auto& [k, v] : in.headers) req.headers.emplace(k, v);
+  for (auto& [k, v] : in.params) req.params.emplace(k, v);
+  return req;
+}
+
+void toListener(Response& res, httplib::Response& out) {
+  out.status = res.status;
+  // The listener's default headers are in `out` already; the answer's own replace them.
+  for (auto& [k, v] : res.headers) out.headers.erase(k);
+  for (auto& [k, v] : res.headers) out.headers.emplace(k, v);
+  if (res.stream) {
+    auto stream = std::move(res.stream);
+    out.set_chunked_content_provider(res.contentType, [stream](size_t, httplib::DataSink& sink) {
+      StreamWrite write = [&sink](std::string_view piece) {
+        if (!sink.is_writable()) return false;
+        return sink.write(piece.data(), piece.size());
+      };
+      if (!stream(write)) sink.done();
+      return true;
+    });
+  } else {
+    out.set_content(res.body, res.contentType);
+  }
+}
+
+}  // namespace
+
+Server::Server(ServerOptions opt) : impl_(std::make_unique<Impl>(opt)), opt_(opt) {
   auto& svr = impl_->svr;
-  svr.new_task_queue = [this] { return new httplib::ThreadPool(static_cast<size_t>(opt_.threads)); };
-  svr.set_keep_alive_timeout(opt_.keepAliveSeconds);
-  svr.set_keep_alive_max_count(opt_.keepAliveRequests);
   // Small answers go out at once instead of waiting for the client's delayed acknowledgement.
   svr.set_tcp_nodelay(true);
   svr.set_read_timeout(opt_.readTimeoutSeconds, 0);
   svr.set_payload_max_length(opt_.maxBodyBytes);
 
   auto dispatch = [this](const httplib::Request& in, httplib::Response& out) {
-    Request req;
-    req.method = in.method;
-    req.path = in.path;
-    req.target = in.target;
+    Request req = fromListener(in);
     req.body = in.body;
-    req.remoteAddr = in.remote_addr;
-    for (auto& [k, v] : in.headers) req.headers.emplace(k, v);
-    for (auto& [k, v] : in.params) req.params.emplace(k, v);
-    for (auto& [k, f] : in.files) {
-      if (f.filename.empty() && f.content_type.empty())
-        req.params.emplace(k, f.content);
-      else
-        req.files.push_back(UploadedFile{k, f.filename, f.content_type, f.content});
-    }
     Response res;
     handle(req, res);
-    out.status = res.status;
-    for (auto& [k, v] : res.headers) out.headers.emplace(k, v);
-    if (res.stream) {
-      auto stream = std::move(res.stream);
-      out.set_chunked_content_provider(res.contentType, [stream](size_t, httplib::DataSink& sink) {
-        StreamWrite write = [&sink](std::string_view piece) {
-          if (!sink.is_writable()) return false;
-          return sink.write(piece.data(), piece.size());
-        };
-        if (!stream(write)) sink.done();
+    toListener(res, out);
+  };
+  // Bodies are read here rather than by the listener, whose limit for url-encoded forms (8 KB)
+  // is far below what a user can type into a memo.
+  auto dispatchBody = [this](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& reader) {
+    Request req = fromListener(in);
+    std::string type = in.get_header_value("Content-Type");
+    bool ok;
+    if (startsWithNoCase(type, "multipart/form-data")) {
+      std::vector<httplib::MultipartFormData> parts;
+      ok = reader(
+          [&parts](const httplib::MultipartFormData& f) {
+            parts.push_back(f);
+            return true;
+          },
+          [&parts](const char* data, size_t n) {
+            parts.back().content.append(data, n);
+            return true;
+          });
+      for (auto& f : parts) {
+        if (f.filename.empty() && f.content_type.empty())
+          req.params.emplace(f.name, std::move(f.content));
+        else
+          req.files.push_back(UploadedFile{f.name, f.filename, f.content_type, std::move(f.content)});
+      }
+    } else {
+      ok = reader([&req](const char* data, size_t n) {
+        req.body.append(data, n);
         return true;
       });
-    } else {
-      out.set_content(res.body, res.contentType);
     }
+    Response res;
+    if (!ok || (startsWithNoCase(type, "application/x-www-form-urlencoded") && req.body.size() > opt_.maxFormBytes)) {
+      res.status = !ok && out.status != 413 ? 400 : 413;
+      res.setContent(res.status == 413 ? kTooLargeText : "Bad request", "text/plain; charset=utf-8");
+      addDefaultHeaders(res);
+      res.setHeader("Connection", "close");
+    } else {
+      if (startsWithNoCase(type, "application/x-www-form-urlencoded")) parseQuery(req.body, req.params);
+      handle(req, res);
+    }
+    toListener(res, out);
   };
   const char* any = R"(.*)";
   svr.Get(any, dispatch);
-  svr.Post(any, dispatch);
-  svr.Put(any, dispatch);
-  svr.Delete(any, dispatch);
-  svr.Patch(any, dispatch);
   svr.Options(any, dispatch);
+  svr.Post(any, dispatchBody);
+  svr.Put(any, dispatchBody);
+  svr.Delete(any, dispatchBody);
+  svr.Patch(any, dispatchBody);
 }
 
 Server::~Server() { stop(); }
@@ -88,7 +150,30 @@ static bool readFile(const std::filesystem::path& p, std::string& out) {
   return true;
 }
 
+void Server::setDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers) {
+  defaultHeaders_ = std::move(headers);
+  httplib::Headers h;
+  for (auto& [k, v] : defaultHeaders_) h.emplace(k, v);
+  impl_->svr.set_default_headers(std::move(h));
+}
+
+size_t Server::idleConnections() const { return impl_->svr.parkedCount(); }
+
+void Server::addDefaultHeaders(Response& res) const {
+  for (auto& [name, value] : defaultHeaders_) {
+    bool present = false;
+    for (auto& h : res.headers)
+      if (strcasecmp(h.first.c_str(), name.c_str()) == 0) present = true;
+    if (!present) res.headers.emplace_back(name, value);
+  }
+}
+
 void Server::handle(const Request& req, Response& res) const {
+  dispatchRoutes(req, res);
+  addDefaultHeaders(res);
+}
+
+void Server::dispatchRoutes(const Request& req, Response& res) const {
   try {
     if (hook_) {
       bool handled = false;
@@ -131,6 +216,7 @@ void Server::handle(const Request& req, Response& res) const {
 
 int Server::bind(const std::string& host, int port) {
   auto& svr = impl_->svr;
+  svr.setOptions(listenerOptions(opt_));
   if (port == 0) {
     port_ = svr.bind_to_any_port(host);
     if (port_ < 0) throw std::runtime_error("cannot listen on " + host);
@@ -138,6 +224,7 @@ int Server::bind(const std::string& host, int port) {
     if (!svr.bind_to_port(host, port)) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
     port_ = port;
   }
+  svr.raiseBacklog();
   return port_;
 }
 
@@ -150,6 +237,8 @@ void Server::start() {
 }
 
 void Server::stop() {
+  // Parked connections go first, so none is handed to the thread pool while it shuts down.
+  impl_->svr.stopParking();
   impl_->svr.stop();
   if (thread_.joinable()) thread_.join();
 }

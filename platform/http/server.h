@@ -20,12 +20,18 @@ using Handler = std::function<void(const Request&, Response&)>;
 using Hook = std::function<void(const Request&, Response&, bool& handled)>;
 
 struct ServerOptions {
-  int threads = 64;                  // connections served at once (open event streams hold one)
-  int keepAliveSeconds = 5;
+  int threads = 64;                  // requests served at once (open event streams hold one)
+  int keepAliveSeconds = 5;          // an idle connection waits this long without a thread
   int keepAliveRequests = 1000;      // requests on one connection before it is closed
+  size_t maxIdleConnections = 512;   // idle connections kept; the longest idle goes first
+  int backlog = 1024;                // connections waiting to be accepted
   int readTimeoutSeconds = 30;
   size_t maxBodyBytes = 64u << 20;   // uploads
+  size_t maxFormBytes = 4u << 20;    // a url-encoded form (an event without files)
 };
+
+// The answer to a body over its limit.
+constexpr const char* kTooLargeText = "The data sent is too large to be accepted.";
 
 class Server {
  public:
@@ -40,8 +46,14 @@ class Server {
   // GET and HEAD of urlPrefix + relative path answer the file below `folder` (see resolveInside).
   void serveFolder(std::string urlPrefix, std::filesystem::path folder);
   MimeTable& mime() { return mime_; }
-  // Before run(): connections served at once.
+  // Before bind(): requests served at once, and how long an idle connection is kept.
   void setThreadCount(int n) { opt_.threads = n; }
+  void setKeepAlive(int seconds) { opt_.keepAliveSeconds = seconds; }
+  const ServerOptions& options() const { return opt_; }
+  // Headers every answer carries unless its handler set one of that name (404s, static files,
+  // event streams and the listener's own error answers included).
+  void setDefaultHeaders(std::vector<std::pair<std::string, std::string>> headers);
+  size_t idleConnections() const;
 
   // Binds host:port (port 0 picks a free port) and returns the port; throws std::runtime_error
   // when the address is taken.
@@ -55,6 +67,8 @@ class Server {
   void handle(const Request& req, Response& res) const;
 
  private:
+  void dispatchRoutes(const Request& req, Response& res) const;
+  void addDefaultHeaders(Response& res) const;
   struct Route {
     std::string method, path;
     bool prefix;
@@ -68,6 +82,7 @@ class Server {
   std::unique_ptr<Impl> impl_;
   ServerOptions opt_;
   Hook hook_;
+  std::vector<std::pair<std::string, std::string>> defaultHeaders_;
   std::vector<Route> routes_;
   std::vector<Folder> folders_;
   MimeTable mime_;

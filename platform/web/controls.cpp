@@ -624,6 +624,7 @@ Button::Button(Container* parent, std::string name, std::string caption)
     : Control(parent, std::move(name)), caption_(std::move(caption)) {}
 void Button::setCaption(std::string c) { ZORV_SET(caption_, c) }
 void Button::setScreenMask(std::string t) { ZORV_SET(mask_, t) }
+void Button::setClientScript(std::string js) { ZORV_SET(clientScript_, js) }
 
 void Button::render(Html& h) const {
   openTag(h, "button", "z-btn");
@@ -632,6 +633,7 @@ void Button::render(Html& h) const {
   if (enabled() && !onClick && modalResult == ModalResult::None) h.attr("data-ev", "");
   else if (enabled() && !onClick) h.attr("data-ev", "click");
   h.attrIf(!mask_.empty(), "data-mask", mask_);
+  h.attrIf(!clientScript_.empty() && enabled(), "data-script", clientScript_);
   h.start().text(displayCaption(caption_)).end("button");
 }
 
@@ -957,20 +959,66 @@ void StringGrid::setCell(int col, int row, std::string v) {
   cells_[static_cast<size_t>(row * cols_ + col)] = std::move(v);
   invalidate();
 }
+void StringGrid::setHeader(std::string t) { ZORV_SET(header_, t) }
+void StringGrid::setEditable(bool e) { ZORV_SET(editable_, e) }
+
+void StringGrid::setColumnTitle(int col, std::string title, Color color) {
+  if (col < 0) return;
+  if (static_cast<size_t>(col) >= titles_.size()) titles_.resize(static_cast<size_t>(col) + 1);
+  titles_[static_cast<size_t>(col)] = {std::move(title), color};
+  invalidate();
+}
+const std::string& StringGrid::columnTitle(int col) const {
+  static const std::string empty;
+  return col >= 0 && static_cast<size_t>(col) < titles_.size() ? titles_[static_cast<size_t>(col)].first : empty;
+}
+const Color& StringGrid::columnTitleColor(int col) const {
+  static const Color none;
+  return col >= 0 && static_cast<size_t>(col) < titles_.size() ? titles_[static_cast<size_t>(col)].second : none;
+}
+
 void StringGrid::render(Html& h) const {
   openTag(h, "table", "z-sgrid");
-  h.attr("data-ev", "cell").start().open("tbody").start();
+  h.attr("data-ev", "cell").start();
+  if (!header_.empty()) h.open("caption").attr("class", "z-sgrid-header").start().text(header_).end("caption");
+  if (!titles_.empty()) {
+    h.open("thead").start().open("tr").start();
+    for (int c = 0; c < cols_; ++c) {
+      h.open("th").attr("class", "z-sgrid-title");
+      if (columnTitleColor(c).set) h.attr("style", "color:" + columnTitleColor(c).css());
+      h.start().text(columnTitle(c)).end("th");
+    }
+    h.end("tr").end("thead");
+  }
+  h.open("tbody").start();
   for (int r = 0; r < rows_; ++r) {
     h.open("tr").attr("data-row", r);
     if (r < fixedRows) h.attr("class", "z-fixed");
     if (r == row_) h.attr("class", "z-current");
     h.start();
-    for (int c = 0; c < cols_; ++c) h.open("td").attr("data-col", c).start().text(cell(c, r)).end("td");
+    for (int c = 0; c < cols_; ++c) {
+      h.open("td").attr("data-col", c).start();
+      if (editable_ && r >= fixedRows)
+        h.open("input").attr("class", "z-sgrid-edit").attr("data-edit", c).attr("value", cell(c, r))
+            .flag("disabled", !enabled()).start();
+      else
+        h.text(cell(c, r));
+      h.end("td");
+    }
     h.end("tr");
   }
   h.end("tbody").end("table");
 }
+
 void StringGrid::dispatch(const Event& ev) {
+  if (ev.type == "setcell") {
+    const int r = ev.intParam("_row", -1), c = ev.intParam("_col", -1);
+    if (!editable_ || !enabled() || r < fixedRows || r >= rows_ || c < 0 || c >= cols_) return;
+    // The browser already shows the text: keep it without re-rendering the grid under the user.
+    cells_[static_cast<size_t>(r * cols_ + c)] = ev.param("_value");
+    if (onSetEditText) onSetEditText(c, r, cell(c, r));
+    return;
+  }
   if (ev.type != "cell") {
     Control::dispatch(ev);
     return;

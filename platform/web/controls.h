@@ -276,13 +276,18 @@ class Button : public Control {
   void setCaption(std::string c);
   // The browser masks the page with this text while the click's answer is awaited.
   void setScreenMask(std::string text);
+  // A script the browser runs when the button is clicked, before the click reaches the server
+  // (`this` is the button's element). When it returns a promise the click waits for it; a
+  // failing script is logged and the click is still sent.
+  const std::string& clientScript() const { return clientScript_; }
+  void setClientScript(std::string js);
   // Closes the modal form with this result after onClick.
   ModalResult modalResult = ModalResult::None;
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
 
  private:
-  std::string caption_, mask_;
+  std::string caption_, mask_, clientScript_;
 };
 
 class Panel : public Container {
@@ -455,7 +460,8 @@ class ProgressBar : public Control {
   std::string text_;
 };
 
-// A grid of texts: cells(col, row), with fixed title rows.
+// A grid of texts: cells(col, row), with fixed title rows. Optionally a header line above the
+// grid, column titles (each in its own colour) above the cells, and cells the user can edit.
 class StringGrid : public Control {
  public:
   StringGrid(Container* parent, std::string name, int cols = 5, int rows = 5);
@@ -468,6 +474,19 @@ class StringGrid : public Control {
   void setCell(int col, int row, std::string v);
   int row() const { return row_; }
   int col() const { return col_; }
+  // A text shown above the grid ("" for none).
+  const std::string& header() const { return header_; }
+  void setHeader(std::string h);
+  // Column titles above the cells, apart from the cells themselves; a column without a colour
+  // uses the grid's font colour.
+  void setColumnTitle(int col, std::string title, Color color = {});
+  const std::string& columnTitle(int col) const;
+  const Color& columnTitleColor(int col) const;
+  // Editable cells (except fixed rows) are inputs; the user's text lands in the cell and
+  // onSetEditText reports it.
+  bool editable() const { return editable_; }
+  void setEditable(bool e);
+  std::function<void(int col, int row, const std::string& value)> onSetEditText;
   std::function<void(int col, int row)> onSelectCell;
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
@@ -475,6 +494,9 @@ class StringGrid : public Control {
  private:
   int cols_, rows_, row_ = -1, col_ = -1;
   std::vector<std::string> cells_;
+  std::string header_;
+  std::vector<std::pair<std::string, Color>> titles_;
+  bool editable_ = false;
 };
 
 }  // namespace web

@@ -1,5 +1,6 @@
 #include "platform/web/server_module.h"
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/web/application.h"
+#include "platform/web/chart.h"
 #include "platform/web/links.h"
 
 namespace web {
@@ -42,9 +44,9 @@ std::string fullPage(const std::string& title, const std::string& body, const st
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
          "<title>" + escapeHtml(title) + "</title>"
-         "<link rel=\"stylesheet\" href=\"/zorv/zorv.css\">"
-         "<script src=\"/zorv/htmx.min.js\"></script><script src=\"/zorv/zorv.js\"></script>"
-         "</head><body" + bodyAttrs + ">" + body + "</body></html>";
+         "<link rel=\"icon\" href=\"/zorv/favicon.svg\"><link rel=\"stylesheet\" href=\"/zorv/zorv.css\">"
+         "<script src=\"/zorv/htmx.min.js\"></script><script src=\"/zorv/zorv.js\"></script>" +
+         std::string(chartScriptTag()) + "</head><body" + bodyAttrs + ">" + body + "</body></html>";
 }
 
 void answerEnded(const http::Request& req, http::Response& res) {
@@ -84,13 +86,25 @@ std::string contentDisposition(const std::string& name) {
   return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + urlEncode(name);
 }
 
-void securityHeaders(http::Response& res) {
-  res.setHeader("Cache-Control", "no-store");
-  res.setHeader("X-Content-Type-Options", "nosniff");
-  res.setHeader("X-Frame-Options", "SAMEORIGIN");
-  res.setHeader("Referrer-Policy", "same-origin");
-}
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> securityHeaders() {
+  // Scripts, frames and connections come from this server only. Two allowances are what the
+  // runtime needs: scripts the server sends with an answer run through Function (programs ask
+  // for layout calls and window.open), hence 'unsafe-eval' but no inline script; controls carry
+  // their size and colours in style attributes, hence inline styles. Pictures may be data: or
+  // blob: URLs (a picture taken in the browser is sent as Base64).
+  return {
+      {"Content-Security-Policy",
+       "default-src 'self'; script-src 'self' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+       "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; frame-src 'self'; "
+       "object-src 'none'; base-uri 'self'; form-action 'self'; frame-ancestors 'self'"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"X-Frame-Options", "SAMEORIGIN"},
+      {"Referrer-Policy", "same-origin"},
+      {"Cache-Control", "no-store"},
+  };
+}
 
 ServerModule& serverModule() {
   if (!theServerModule) throw std::logic_error("no server module");
@@ -140,15 +154,22 @@ int ServerModule::start() {
     if (webRoot.empty()) throw std::runtime_error("node_modules/htmx.org not found: run scripts/setup.sh or set the web root");
   }
   htmx_ = readText(webRoot / "node_modules/htmx.org/dist/htmx.min.js");
+  html2canvas_ = readText(webRoot / "node_modules/html2canvas/dist/html2canvas.min.js");
   script_ = readText(webRoot / "platform/web/assets/zorv.js");
   style_ = readText(webRoot / "platform/web/assets/zorv.css");
+  icon_ = readText(webRoot / "platform/web/assets/favicon.svg");
 
   http_->setThreadCount(httpThreads);
+  http_->setKeepAlive(keepAliveSeconds);
+  http_->setDefaultHeaders(securityHeaders());
   sessions_ = std::make_unique<SessionManager>(sessionTimeout);
+  sessions_->setAnonymousTimeout(anonymousSessionTimeout);
+  sessions_->setMaxAnonymous(maxAnonymousSessions);
   installRoutes();
   int p = http_->bind(bindAddress, port);
   http_->start();
-  sessions_->startReaper(std::min<std::chrono::milliseconds>(sessionTimeout / 4 + std::chrono::milliseconds(1), std::chrono::seconds(30)));
+  sessions_->startReaper(std::min<std::chrono::milliseconds>(std::min(sessionTimeout, anonymousSessionTimeout) / 4 + std::chrono::milliseconds(1),
+                                                             std::chrono::seconds(30)));
   started_ = true;
   return p;
 }
@@ -173,11 +194,15 @@ void ServerModule::installRoutes() {
     };
   };
   s.route("GET", "/zorv/htmx.min.js", asset(&htmx_, "text/javascript; charset=utf-8"));
+  // Loaded on demand by forms that take screen pictures (zorv.loadScript).
+  s.route("GET", "/zorv/html2canvas.min.js", asset(&html2canvas_, "text/javascript; charset=utf-8"));
   s.route("GET", "/zorv/zorv.js", asset(&script_, "text/javascript; charset=utf-8"));
   s.route("GET", "/zorv/zorv.css", asset(&style_, "text/css; charset=utf-8"));
+  s.route("GET", "/zorv/favicon.svg", asset(&icon_, "image/svg+xml"));
+  s.route("GET", "/favicon.ico", asset(&icon_, "image/svg+xml"));
+  installChartRoutes(s, webRoot);
 
   s.route("GET", "/", [this](const http::Request& req, http::Response& res) {
-    securityHeaders(res);
     auto cookies = req.cookies();
     std::string key = cookies[kBrowserCookie];
     if (!wellFormedKey(key)) key = randomToken(16);
@@ -197,10 +222,13 @@ void ServerModule::installRoutes() {
       session->start();
       page = session->renderPage();
     } catch (const std::exception& e) {
+      // The reason may name the database's file, host or user: it goes to the server's log only.
+      std::fprintf(stderr, "zorv: a session could not be started: %s\n", e.what());
       sessions_->end(session->token());
       res.status = 500;
-      res.setContent(fullPage(title, "<div class=\"z-ended\"><h1>The session could not be started</h1><p>" + escapeHtml(e.what()) +
-                                         "</p><p><a href=\"/\">Try again</a></p></div>", ""),
+      res.setContent(fullPage(title, "<div class=\"z-ended\"><h1>The session could not be started</h1>"
+                                     "<p>The server cannot reach its database at the moment. Please try again later.</p>"
+                                     "<p><a href=\"/\">Try again</a></p></div>", ""),
                      "text/html; charset=utf-8");
       return;
     }
@@ -211,13 +239,13 @@ void ServerModule::installRoutes() {
     for (int k : session->monitoredKeys) keys += (keys.empty() ? "" : " ") + std::to_string(k);
     Html attrs;
     attrs.attr("data-session", session->token()).attr("data-keys", keys).attr("data-conn-error", connectionErrorText)
-        .attr("data-retrying", retryingText).attr("hx-headers", headers.dump()).attr("hx-swap", "none");
-    std::string body = "<form id=\"zpage\" autocomplete=\"off\" novalidate onsubmit=\"return false\" hx-sync=\"#zpage:queue all\">" + page.html + "</form>";
+        .attr("data-retrying", retryingText).attr("data-timeout", static_cast<long long>(ajaxTimeout.count()))
+        .attr("hx-headers", headers.dump()).attr("hx-swap", "none").attr("hx-sync", "this:queue all");
+    std::string body = "<form id=\"zpage\" autocomplete=\"off\" novalidate>" + page.html + "</form>";
     res.setContent(fullPage(session->title(), body, attrs.str()), "text/html; charset=utf-8");
   });
 
   s.route("POST", "/event", [this](const http::Request& req, http::Response& res) {
-    securityHeaders(res);
     std::string token = req.header("X-Zorv-Session");
     auto session = sessions_->find(token, req.cookie(kBrowserCookie));
     if (!session) return answerEnded(req, res);
@@ -249,7 +277,6 @@ void ServerModule::installRoutes() {
     auto session = sessions_->find(req.param("s"), req.cookie(kBrowserCookie));
     if (!session) return answerEnded(req, res);
     res.contentType = "text/event-stream";
-    res.setHeader("Cache-Control", "no-store");
     std::weak_ptr<Session> weak = session;
     auto opened = std::chrono::steady_clock::now();
     auto first = std::make_shared<bool>(true);
@@ -292,7 +319,6 @@ void ServerModule::installRoutes() {
       res.setContent("This download is no longer available.", "text/plain; charset=utf-8");
       return;
     }
-    securityHeaders(res);
     std::string type = d->contentType.empty() ? http_->mime().typeFor(d->fileName) : d->contentType;
     res.setHeader("Content-Disposition", contentDisposition(d->fileName));
     res.setContent(std::move(d->bytes), type);

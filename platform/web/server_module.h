@@ -27,12 +27,13 @@ class ServerModule {
   int port = 8070;
   bool SSL = false;
   std::chrono::milliseconds sessionTimeout{60000000};
-  std::chrono::milliseconds ajaxTimeout{30000000};
-  int idleTimeoutSeconds = 12000;
-  int keepAliveSeconds = 12000;
-  bool suppressAjaxErrors = true;
-  std::string connectionErrorText = "Connection Error";
-  std::string retryingText = "Retrying...";
+  // Sessions nobody has logged in to: their idle time-out and how many may exist at once.
+  std::chrono::milliseconds anonymousSessionTimeout{std::chrono::minutes(10)};
+  size_t maxAnonymousSessions = 200;
+  std::chrono::milliseconds ajaxTimeout{30000000};   // the browser gives up waiting for an answer
+  int keepAliveSeconds = 12000;                        // an idle connection is kept (without a thread)
+  std::string connectionErrorText = "Connection Error";   // shown when an event cannot be sent
+  std::string retryingText = "Retrying...";               // shown while it is sent again
   int httpThreads = 128;
 
   // ---- folders
@@ -70,9 +71,12 @@ class ServerModule {
   void installRoutes();
   std::unique_ptr<http::Server> http_;
   std::unique_ptr<SessionManager> sessions_;
-  std::string htmx_, script_, style_;
+  std::string htmx_, html2canvas_, script_, style_, icon_;
   bool started_ = false;
 };
+
+// What every answer of the server carries (see the definition for why each is as it is).
+std::vector<std::pair<std::string, std::string>> securityHeaders();
 
 // The process's server module (the one constructed last); throws when there is none.
 ServerModule& serverModule();

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "platform/data/connection.h"
 #include "platform/web/links.h"
 #include "platform/web/session_manager.h"
 
@@ -11,6 +12,7 @@ namespace web {
 
 namespace {
 thread_local Session* tlsCurrent = nullptr;
+constexpr size_t kRecentEvents = 64;
 
 // Adds hx-swap-oob to the root element of a rendered control.
 std::string withOob(const std::string& html) {
@@ -28,7 +30,12 @@ bool urlAllowed(const std::string& url) {
 Session* Session::current() { return tlsCurrent; }
 
 CurrentSession::CurrentSession(Session* s) : prev_(tlsCurrent) { tlsCurrent = s; }
-CurrentSession::~CurrentSession() { tlsCurrent = prev_; }
+CurrentSession::~CurrentSession() {
+  tlsCurrent = prev_;
+  // Between events no statement of the session stays open: a partly read dataset carries on from
+  // where it was when next asked for rows.
+  if (!prev_) data::Connection::releaseThreadCursors();
+}
 
 Session& currentSession() {
   if (!tlsCurrent) throw std::logic_error("no session is running on this thread");
@@ -87,6 +94,7 @@ void Session::start() {
     f.show();
   }
   freeClosedForms();
+  loggedIn_ = module_->loggedIn();
   started_ = true;
 }
 
@@ -377,8 +385,24 @@ void Session::runEvent(const std::string& target, const Event& ev) {
 
 EventResult Session::handleEvent(const http::Params& fields, const std::vector<http::UploadedFile>& files,
                                  const std::map<std::string, std::string>& cookies) {
+  long seq = 0;
+  if (auto it = fields.find("_seq"); it != fields.end()) {
+    try {
+      seq = std::stol(it->second);
+    } catch (const std::exception&) {
+      seq = 0;
+    }
+    // A resend may arrive after later events (the browser sends again what failed on a broken
+    // connection): a number not yet run still runs; one run already, or far older, does not.
+    bool seen = std::find(recentSeqs_.begin(), recentSeqs_.end(), seq) != recentSeqs_.end();
+    if (seq > 0 && (seen || seq + static_cast<long>(kRecentEvents) <= maxSeq_)) {
+      if (ended_) throw SessionEnded();
+      touch();
+      return seq == lastSeq_ ? lastAnswer_ : EventResult{};
+    }
+  }
   for (auto& [k, v] : cookies) cookies_[k] = v;
-  return run([&] {
+  EventResult r = run([&] {
     // Values the browser holds for controls it shows; the rest of the post is the event itself.
     for (auto it = fields.begin(); it != fields.end();) {
       auto range = fields.equal_range(it->first);
@@ -404,6 +428,14 @@ EventResult Session::handleEvent(const http::Params& fields, const std::vector<h
     auto targetIt = fields.find("_c");
     if (targetIt != fields.end()) runEvent(targetIt->second, ev);
   });
+  if (seq > 0) {
+    recentSeqs_.push_back(seq);
+    if (recentSeqs_.size() > kRecentEvents) recentSeqs_.pop_front();
+    lastSeq_ = seq;
+    maxSeq_ = std::max(maxSeq_, seq);
+    lastAnswer_ = r;
+  }
+  return r;
 }
 
 EventResult Session::run(const std::function<void()>& fn) {
@@ -420,6 +452,7 @@ EventResult Session::run(const std::function<void()>& fn) {
     showMessage(e.what());
   }
   freeClosedForms();
+  loggedIn_ = module_ && module_->loggedIn();
 
   EventResult r;
   r.html = renderChanges(true);

@@ -32,6 +32,12 @@ class MainModule {
   explicit MainModule(Session& s) : session_(s) {}
   virtual ~MainModule() = default;
   Session& session() const { return session_; }
+  // Whether a user has logged in to this session; sessions that never did are ended sooner and
+  // are limited in number.
+  virtual bool loggedIn() const { return false; }
+
+  // The browser page title of the session; empty: the server module's.
+  std::string title;
 
   // Create runs once the object exists (it may throw: the session then does not start);
   // before-destroy runs when the session ends, with the session still current.
@@ -161,7 +167,9 @@ class Session {
   const std::string& baseUrl() const { return setup_.baseUrl; }
   std::string cookie(std::string_view name) const;
   void setCookie(std::string name, std::string value, Cookie opt = {});
-  const std::string& title() const { return setup_.title; }
+  const std::string& title() const { return module_ && !module_->title.empty() ? module_->title : setup_.title; }
+  // Whether the session module reports a logged-in user, as of the last event (any thread).
+  bool loggedIn() const { return loggedIn_; }
 
   // ---- dialogs and browser actions (queued; the browser gets them with the event's answer)
   void showMessage(std::string text, std::function<void()> onClosed = {});
@@ -180,7 +188,9 @@ class Session {
 
   // ---- for the runtime and the test session
   // Runs one browser event: copies posted values into the controls, calls the handler, and
-  // renders the answer. The caller holds eventLock().
+  // renders the answer. The caller holds eventLock(). An event numbered (`_seq`, counted per
+  // page) whose number has run already is a resend: it runs nothing and gets the answer of the
+  // last event again when it was that one, an empty answer otherwise.
   EventResult handleEvent(const http::Params& fields, const std::vector<http::UploadedFile>& files = {},
                           const std::map<std::string, std::string>& cookies = {});
   // Runs code as an event of this session (session current, errors shown as messages, closed
@@ -241,6 +251,11 @@ class Session {
   std::map<int, std::function<void()>> messageCallbacks_;
   std::map<std::string, Download> downloads_;
   std::deque<std::string> downloadOrder_;
+
+  std::deque<long> recentSeqs_;   // numbers of the events run lately, oldest first
+  long lastSeq_ = 0, maxSeq_ = 0;
+  EventResult lastAnswer_;
+  std::atomic<bool> loggedIn_{false};
 
   std::mutex pushMu_;
   std::condition_variable pushCv_;

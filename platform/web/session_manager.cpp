@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -35,8 +36,24 @@ SessionManager::~SessionManager() {
 
 std::shared_ptr<Session> SessionManager::create(SessionSetup setup, const std::string& browserKey) {
   auto s = std::make_shared<Session>(randomToken(16), browserKey, std::move(setup));
-  std::lock_guard lock(mu_);
-  sessions_[s->token()] = s;
+  std::vector<std::shared_ptr<Session>> evicted;
+  {
+    std::lock_guard lock(mu_);
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> anonymous;
+    for (auto& [token, session] : sessions_)
+      if (!session->loggedIn()) anonymous.emplace_back(session->lastAccess(), token);
+    if (anonymous.size() >= maxAnonymous_) {
+      size_t excess = std::min(anonymous.size(), anonymous.size() - maxAnonymous_ + 1);
+      std::partial_sort(anonymous.begin(), anonymous.begin() + static_cast<long>(excess), anonymous.end());
+      for (size_t i = 0; i < excess; ++i) {
+        auto it = sessions_.find(anonymous[i].second);
+        evicted.push_back(it->second);
+        sessions_.erase(it);
+      }
+    }
+    sessions_[s->token()] = s;
+  }
+  for (auto& e : evicted) endSession(e);
   return s;
 }
 
@@ -99,7 +116,8 @@ int SessionManager::expireIdle() {
   {
     std::lock_guard lock(mu_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-      if (now - it->second->lastAccess() > timeout_) {
+      auto limit = it->second->loggedIn() ? timeout_ : std::min(timeout_, anonymousTimeout_);
+      if (now - it->second->lastAccess() > limit) {
         idle.push_back(it->second);
         it = sessions_.erase(it);
       } else {
@@ -114,6 +132,11 @@ int SessionManager::expireIdle() {
 size_t SessionManager::count() const {
   std::lock_guard lock(mu_);
   return sessions_.size();
+}
+
+size_t SessionManager::anonymousCount() const {
+  std::lock_guard lock(mu_);
+  return static_cast<size_t>(std::count_if(sessions_.begin(), sessions_.end(), [](auto& e) { return !e.second->loggedIn(); }));
 }
 
 void SessionManager::startReaper(std::chrono::milliseconds period) {

@@ -44,6 +44,11 @@ TEST(Generator, AddsTheAskedTenantsAndItemsBesideTheDemo) {
                           {{"e", "bench" + std::to_string(company) + "@zorv.example"}});
     ASSERT_EQ(pw.rows.size(), 1u);
     EXPECT_TRUE(db::verifyPassword(db::demo::kPassword, pw.rows[0][0].asString()));
+    // Every customer sits in one group of one of the tenant's locations.
+    EXPECT_EQ(count(conn, "select count(*) from custgroup g join sclocation l on l.sclocation_id = g.sclocation_id "
+                          "where g.company_id = :c and l.company_id = g.company_id", {{"c", company}}), 4);
+    EXPECT_EQ(count(conn, "select count(distinct customer_id) from customer_group_link where company_id = :c", {{"c", company}}),
+              count(conn, "select count(*) from customer where company_id = :c", {{"c", company}}));
   }
   EXPECT_EQ(itemIndexNames(conn), indexes) << "indexes dropped for the load are built again";
   EXPECT_EQ(count(conn, "select count(*) from item where company_id = 1"),

@@ -2,32 +2,26 @@
 // pushed progress, menus and tabs; forged requests; and a clean stop on SIGTERM.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { chromiumFlags, startServer } from './server.mjs';
+import { allowBrowserErrors, chromiumFlags, launchBrowser, startServer } from './server.mjs';
 
 let server;
+let browser;
 let context;
 let page;
-let profile;
 const shots = process.env.ZORV_E2E_SHOTS;   // a folder for screenshots, when set
 
 before(async () => {
   server = await startServer(['--test-forms']);
-  profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, acceptDownloads: true,
-    viewport: { width: 1280, height: 800 },
-  });
+  browser = await launchBrowser({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
+  context = browser.context;
   page = context.pages()[0] || await context.newPage();
   page.setDefaultTimeout(10000);
 });
 
 after(async () => {
-  await context?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
+  await browser?.close();
   if (server) await server.stop();
 });
 
@@ -193,6 +187,54 @@ test('controls inside a disabled group box are inert in the browser and refused 
   page.off('console', onConsole);
   page.off('pageerror', onError);
   assert.deepEqual(problems, []);
+});
+
+test('an event too large to accept says so on screen, and the value goes with the next event', async () => {
+  allowBrowserErrors(/status of 413/);
+  const name = page.getByLabel('Name');
+  await name.fill('x'.repeat(5 * 1024 * 1024));
+  await page.getByRole('button', { name: 'Greet' }).click();
+  const dlg = page.locator('.z-dialog');
+  await dlg.waitFor();
+  assert.equal(await dlg.locator('.z-dialog-text').textContent(), 'The data sent is too large to be accepted.');
+  await shot('framework-too-large');
+  await dlg.getByRole('button', { name: 'OK' }).click();
+  await name.fill('Ann');
+  await page.getByRole('button', { name: 'Greet' }).click();
+  await page.waitForFunction(() => document.body.innerText.includes('Hello Ann'));
+  await page.locator('.z-dialog').getByRole('button', { name: 'OK' }).click();
+});
+
+test('an event whose answer was lost is sent again with its number and answered once', async () => {
+  allowBrowserErrors(/ERR_CONNECTION_RESET|htmx:afterRequest|htmx:sendError/);
+  const sent = [];
+  let dropped = false;
+  await page.route('**/event', async (route) => {
+    sent.push(new URLSearchParams(route.request().postData()).get('_seq'));
+    if (dropped) return route.continue();
+    // The server runs the event, but its answer never reaches the page.
+    dropped = true;
+    await route.fetch();
+    await route.abort('connectionreset');
+  });
+  await page.getByLabel('Name').fill('Bo');
+  await page.getByRole('button', { name: 'Greet' }).click();
+  await dialogAnswer('Greetings sent to Bo', 'OK');
+  await page.unroute('**/event');
+  assert.equal(await result().textContent(), 'Hello Bo, from 08/06/2025');
+  assert.ok(sent.length >= 2);
+  assert.equal(sent[1], sent[0]);
+  assert.equal(await page.locator('.z-dialog').count(), 0);
+});
+
+test('an uploaded file reaches its handler, larger than an event without files may be', async () => {
+  const bytes = Buffer.alloc(6 * 1024 * 1024, 7);
+  await form().locator('input[type=file]').setInputFiles({ name: 'scan.bin', mimeType: 'application/octet-stream', buffer: bytes });
+  await page.waitForFunction(() => document.body.innerText.includes('Received scan.bin (6291456 bytes)'));
+  // The page posts url-encoded events again afterwards.
+  await page.getByLabel('Name').fill('Cy');
+  await page.getByRole('button', { name: 'Greet' }).click();
+  await dialogAnswer('Greetings sent to Cy', 'OK');
 });
 
 test('the refresh key does not leave the session', async () => {

@@ -1,5 +1,8 @@
-// Starts the real server binary on a free loopback port with a folder of its own, and stops it.
+// Starts the real server binary on a free loopback port with a folder of its own, and stops it;
+// launches headless Chromium. Every test of a file that uses this harness fails when a page of
+// its browser logged an error to the console or threw.
 import { spawn } from 'node:child_process';
+import { afterEach } from 'node:test';
 import { mkdtempSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -54,18 +57,52 @@ export async function startServer(extraArgs = []) {
   };
 }
 
+const browserErrors = [];
+let allowed = [];
+
+// Errors a test provokes on purpose (a forged request the server refuses), until the test ends.
+export function allowBrowserErrors(...patterns) {
+  allowed.push(...patterns);
+}
+
+function watchPage(page) {
+  const note = (text) => { if (!allowed.some((p) => p.test(text))) browserErrors.push(text); };
+  page.on('console', (m) => { if (m.type() === 'error') note(`console error: ${m.text()} (${m.location().url})`); });
+  page.on('pageerror', (e) => note(`page error: ${e.message}`));
+}
+
+afterEach(() => {
+  allowed = [];
+  if (browserErrors.length) throw new Error('the browser reported errors:\n' + browserErrors.splice(0).join('\n'));
+});
+
+// Headless Chromium on a fresh profile whose pages are watched for errors.
+export async function launchBrowser(options = {}) {
+  const { chromium } = await import('playwright-core');
+  const profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, ...options,
+  });
+  context.pages().forEach(watchPage);
+  context.on('page', watchPage);
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
 export const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
 
 // A server with the demo databases and a headless Chromium on a fresh profile, for one test file.
 // `setup(context)` runs before the first page opens (e.g. to answer outside hosts).
 export async function startDemoBrowser({ setup } = {}) {
-  const { chromium } = await import('playwright-core');
   const server = await startServer(['--demo']);
-  const profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags, viewport: { width: 1400, height: 1000 },
-  });
+  const browser = await launchBrowser({ viewport: { width: 1400, height: 1000 } });
+  const { context } = browser;
   if (setup) await setup(context);
   const page = context.pages()[0] || await context.newPage();
   page.setDefaultTimeout(15000);
@@ -77,8 +114,7 @@ export async function startDemoBrowser({ setup } = {}) {
       if (shots) await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
     },
     async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
+      await browser.close();
       await server.stop();
     },
   };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/export/xlsx_reader.h"
+#include "tests/support/testdb.h"
 
 namespace {
 
@@ -347,6 +348,26 @@ TEST(ExportXlsx, ScratchFileIsRemovedOnSuccessAndOnFailure) {
   EXPECT_THROW(session::DataSetToXlsxBytes(*good, "a/b", dir), std::invalid_argument);
   EXPECT_TRUE(std::filesystem::is_empty(dir));
   std::filesystem::remove_all(dir);
+}
+
+
+
+// A query whose rows are read as they are asked for: the export reads every one of them.
+TEST(ExportXlsx, ARowsOnDemandQueryExportsEveryRow) {
+  auto db = testsupport::TestDatabase::empty();
+  data::Connection conn(db.uri());
+  conn.executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+  conn.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "INSERT INTO t (id, name) SELECT i, 'row ' || i FROM n");
+  data::Query q(&conn, "SELECT id, name FROM t ORDER BY id");
+  q.open();
+  ASSERT_LT(q.rowsFetched(), 2000u);
+  q.setRecNo(10);
+  const auto wb = exportToWorkbook(q);
+  EXPECT_EQ(wb.rows().size(), 2001u);
+  EXPECT_EQ(cellAt(wb, 0, 2).value, "1");
+  EXPECT_EQ(cellAt(wb, 1, 2001).value, "row 2000");
+  EXPECT_EQ(cellAt(wb, 0, 2001).value, "2000");
 }
 
 }  // namespace

@@ -17,18 +17,12 @@ namespace {
 using data::FieldType;
 using data::ParamDirection;
 using data::Value;
-using Args = std::vector<std::pair<std::string, Value>>;
+using Args = testsupport::ProcArgs;
 
 constexpr int kCompany = db::demo::kCompanyId;
 constexpr int kOther = db::demo::kOtherCompanyId;
 
-std::unique_ptr<data::StoredProc> call(data::Connection& conn, const std::string& proc, const Args& args) {
-  auto sp = std::make_unique<data::StoredProc>(&conn, proc + ";1");
-  sp->prepare();
-  for (const auto& [name, value] : args) sp->paramByName(name).setValue(value);
-  sp->execProc();
-  return sp;
-}
+constexpr auto call = testsupport::callProcedure;
 
 std::vector<std::string> columnsOf(data::Dataset& ds) {
   std::vector<std::string> out;

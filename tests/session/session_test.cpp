@@ -151,8 +151,8 @@ TEST_F(SessionTest, StartUpRoutesByTheFormParameter) {
       {"UniFormSettings", "TUniFormSettings", false, false},
       {"UniFormBlanksweep", "", true, false},
       {"UniFormAddStock", "TUniFormAddStock", false, false},
-      {"MainActivity", "", true, false},
-      {"FormWallet", "", true, false},
+      {"MainActivity", "TMainFormActivity", false, false},
+      {"FormWallet", "TFormWallet", false, false},
       {"uniformprocessstock", "", false, false},   // exact and case-sensitive
       {"Nonsense", "", false, false},
   };
@@ -191,10 +191,14 @@ TEST_F(SessionTest, DashboardDataIsLoadedForAHandOverTenant) {
 
 TEST_F(SessionTest, ProductionLoginFillsTheRecordAndOpensMaintainStock) {
   auto ts = start();
+  // The page title is the session module's; until the login the session counts as anonymous.
+  EXPECT_EQ(ts->session().title(), "ZORVLite");
+  EXPECT_FALSE(ts->session().loggedIn());
   login(*ts, "DEMO@zorv.example", demo::kPassword);   // the e-mail ignores case
   auto& r = rec(*ts);
   EXPECT_TRUE(ts->messages().empty()) << ts->lastMessage();
   EXPECT_TRUE(r.LoggedIn);
+  EXPECT_TRUE(ts->session().loggedIn());
   EXPECT_EQ(r.RespID, demo::kAdminId);
   EXPECT_EQ(r.Companyid, demo::kCompanyId);
   EXPECT_EQ(r.rights, 20);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/demo/demo.h"
+#include "database/procedures/stock_listing.h"
 #include "server/settings.h"
 #include "session/hub_form.h"
 #include "session/login_form.h"
@@ -61,6 +62,14 @@ class MaintainStockTest : public ::testing::Test {
     std::set<std::string> out;
     for (auto& r : rs.rows) out.insert(r[0].asString());
     return out;
+  }
+  // The listing's count statement counts what its select lists, for the form's current fragment.
+  void expectCountMatchesRows(TUniFormProcessStock& f) {
+    data::Connection c(db_.uri());
+    const auto q = db::stock::listingSql(db::stock::parseWhereFragment(f.WhereCond), c.backend());
+    EXPECT_EQ(c.select(q.countSql, q.binds).rows.at(0).at(0).asInt64(),
+              static_cast<int64_t>(c.select(q.sql, q.binds).rows.size()))
+        << q.countSql;
   }
   int64_t itemCount() {
     data::Connection c(db_.uri());
@@ -229,6 +238,7 @@ TEST_F(MaintainStockTest, EachFilterControlChangesFragmentAndRows) {
     auto want = expected(c.where);
     EXPECT_FALSE(want.empty());
     EXPECT_EQ(barcodeSet(f), want);
+    expectCountMatchesRows(f);
     EXPECT_TRUE(ts->messages().empty());
   }
 }
@@ -248,6 +258,7 @@ TEST_F(MaintainStockTest, CategoryNarrowsOnlyWithATextOfThreeOrMore) {
   EXPECT_EQ(barcodeSet(f), expected("i.stock_item_flag IN ('Y','N') AND i.item_type IN ('S','C','P','V','A') AND "
                                     "i.stockadded_on >= '2000-01-01' AND i.stockadded_on <= " + q(f.UniDTPAddedTo.date()) +
                                     " AND i.category_id = :c", {{"c", cat.rows[0][0]}}));
+  expectCountMatchesRows(f);
   // The empty first entry of the list removes the condition again.
   ts->choose(f.UniDBComboCat, "0");
   EXPECT_EQ(f.WhereCond.find("category"), std::string::npos);
@@ -322,6 +333,7 @@ TEST_F(MaintainStockTest, BarcodeAndSerialSearches) {
   ts->click(f.UniBRefresh);
   EXPECT_EQ(f.WhereCond, " and i.company_id = 1 and item_barcode = #DM000005#");
   EXPECT_EQ(barcodes(f), std::vector<std::string>{"DM000005"});
+  expectCountMatchesRows(f);
   EXPECT_EQ(f.UniESearch.text(), "");
   // Searches ignore status, type and dates: a sold item from long ago is found too.
   data::Connection c(db_.uri());

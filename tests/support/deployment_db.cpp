@@ -15,4 +15,12 @@ TestDatabase deploymentDatabase() {
                       });
 }
 
+std::unique_ptr<data::StoredProc> callProcedure(data::Connection& conn, const std::string& proc, const ProcArgs& args) {
+  auto sp = std::make_unique<data::StoredProc>(&conn, proc + ";1");
+  sp->prepare();
+  for (const auto& [name, value] : args) sp->paramByName(name).setValue(value);
+  sp->execProc();
+  return sp;
+}
+
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // The data grid and the data-aware controls over in-memory and database datasets.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <regex>
 
 #include "platform/data/dataset.h"
@@ -255,6 +256,54 @@ TEST(DataGrid, ShowsAQueryOfTheTestDatabase) {
   EXPECT_NE(TestSession::html(f.UniDBGrid1).find(">Person 25<"), std::string::npos);
   ts.cellClick(f.UniDBGrid1, 25, 1);
   EXPECT_EQ(f.UniQuery1.field("respperson_name").asString(), "Person 25");
+}
+
+// A long result: the grid reads the pages it shows, counts the rest in the database, and ticks rows
+// it has not read.
+TEST(DataGrid, PagesTicksAndSelectFirstOverRowsNotReadYet) {
+  constexpr int kRows = 3000;
+  auto db = testsupport::TestDatabase::empty();
+  auto ts = stockSession();
+  auto& f = ts.form<TQueryForm>();
+  f.conn.setUri(db.uri());
+  f.conn.executeScript("create table Respperson (respperson_id integer primary key, respperson_name varchar(40))");
+  f.conn.execute("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                 "insert into Respperson (respperson_id, respperson_name) select i, 'Person ' || i from n");
+  auto& g = f.UniDBGrid1;
+  auto& q = f.UniQuery1;
+  ts.run([&] {
+    q.setSql("select respperson_id, respperson_name from Respperson order by respperson_id");
+    g.checkBoxSelect = true;
+    q.open();
+    f.show();
+  });
+  const size_t atOpen = q.rowsFetched();
+  EXPECT_LT(atOpen, 1000u);
+  EXPECT_NE(TestSession::html(g).find("Page 1 of 120"), std::string::npos);
+  EXPECT_NE(TestSession::html(g).find("3000 rows"), std::string::npos);
+  ts.tickAll(g);
+  EXPECT_EQ(g.selectedCount(), kRows);
+  ts.run([&] { g.selectFirst(700); });
+  EXPECT_EQ(g.selectedCount(), 700);
+  EXPECT_EQ(q.rowsFetched(), atOpen) << "ticking needs no rows read";
+  // The ticked rows are walked in grid order, reading them as they are reached.
+  std::vector<int> ids;
+  ts.run([&] {
+    for (auto b : g.selectedBookmarks()) {
+      q.gotoBookmark(b);
+      ids.push_back(q.field("respperson_id").asInteger());
+    }
+  });
+  std::vector<int> expected(700);
+  std::iota(expected.begin(), expected.end(), 1);
+  EXPECT_EQ(ids, expected);
+  ts.goToPage(g, 119);
+  auto rows = renderedRows(g);
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows.front(), 2976);
+  EXPECT_NE(TestSession::html(g).find(">Person 3000<"), std::string::npos);
+  ts.cellClick(g, 2990, 1);
+  EXPECT_EQ(q.field("respperson_name").asString(), "Person 2990");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The framework behind its HTTP routes: session cookies and page tokens, forged and ended
 // sessions, one event at a time per session and sessions in parallel, downloads, pushes, the
-// hook, and the session time-out.
+// hook, the session time-out, planted cookies, resent events, the bound on sessions nobody
+// logged in to, and the headers of every answer.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "platform/web/application.h"
+#include "platform/web/links.h"
 #include "platform/web/server_module.h"
 #include "tests/web/test_forms.h"
 
@@ -97,6 +99,11 @@ TEST_F(RuntimeTest, ANewSessionGetsAStrictHttpOnlyCookieAndAPageToken) {
   ASSERT_TRUE(js);
   EXPECT_EQ(js->status, 200);
   EXPECT_GT(js->body.size(), 10000u);
+  // The screen-picture library is served from the server too, never from an outside host.
+  auto h2c = client().Get("/zorv/html2canvas.min.js");
+  ASSERT_TRUE(h2c);
+  EXPECT_EQ(h2c->status, 200);
+  EXPECT_NE(h2c->body.find("html2canvas 1.4.1"), std::string::npos);
   // The start URL's parameters reach the session module.
   Browser b;
   std::smatch m;
@@ -310,6 +317,156 @@ TEST_F(RuntimeTest, IdleSessionsEndAndTheirBrowserIsToldSo) {
   auto r = post(a, {{"_c", id}, {"_e", "click"}});
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("Your session has ended"), std::string::npos);
+}
+
+TEST_F(RuntimeTest, AHostileCookieHeaderCannotPlantTheSessionCookie) {
+  const std::string planted = "0123456789abcdef0123456789abcdef";
+  struct Case {
+    const char* what;
+    std::string header;
+    std::string loginName;   // as the session reads it back
+  } cases[] = {
+      {"encoded separator and blank", "_loginname=x%3B%20zorv_sid%3D" + planted, "x; zorv_sid=" + planted},
+      {"encoded separator only", "_loginname=x%3Bzorv_sid%3D" + planted, "x;zorv_sid=" + planted},
+      {"encoded line break", "_loginname=x%0D%0Azorv_sid%3D" + planted, "x\r\nzorv_sid=" + planted},
+      {"encoded name", "_loginname=x; zorv%5Fsid=" + planted, "x"},
+      {"quoted value", "_loginname=\"x%3B zorv_sid=" + planted + "\"", "x; zorv_sid=" + planted},
+  };
+  for (auto& k : cases) {
+    auto r = client().Get("/", {{"Cookie", k.header}});
+    ASSERT_TRUE(r) << k.what;
+    std::string cookie = r->get_header_value("Set-Cookie");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(cookie, m, std::regex("zorv_sid=([0-9a-f]{32})"))) << k.what;
+    EXPECT_NE(m[1], planted) << k.what;
+    ASSERT_TRUE(std::regex_search(r->body, m, std::regex("data-session=\"([0-9a-f]+)\""))) << k.what;
+    auto s = server->sessions().find(m[1], planted);
+    EXPECT_FALSE(s) << k.what;
+  }
+  // A remembered name holding "; " comes back whole.
+  Browser a = open();
+  auto& f = mainOf(a);
+  f.btnGo.onClick = [&] { web::Session::current()->setCookie("_loginname", "ann; zorv_sid=" + planted, {.path = "/", .days = 365}); };
+  auto set = post(a, {{"_c", f.btnGo.id()}, {"_e", "click"}});
+  ASSERT_TRUE(set);
+  // What the browser stores and sends back, as the Set-Cookie header carried it.
+  std::string stored = "_loginname=" + web::urlEncode("ann; zorv_sid=" + planted);
+  EXPECT_EQ(stored, "_loginname=ann%3B%20zorv_sid%3D" + planted);
+  std::string seen;
+  f.btnGo.onClick = [&] { seen = web::Session::current()->cookie("_loginname"); };
+  client().Post("/event", {{"X-Zorv-Session", a.token}, {"Cookie", "zorv_sid=" + a.key + "; " + stored}},
+                httplib::Params{{"_c", f.btnGo.id()}, {"_e", "click"}});
+  EXPECT_EQ(seen, "ann; zorv_sid=" + planted);
+}
+
+TEST_F(RuntimeTest, AResentEventRunsOnceAndGetsTheSameAnswer) {
+  Browser a = open();
+  auto& f = mainOf(a);
+  int runs = 0;
+  f.btnGo.onClick = [&] { f.UniLStatus.setCaption("run " + std::to_string(++runs)); };
+  auto click = [&](const char* seq) {
+    auto r = post(a, {{"_c", f.btnGo.id()}, {"_e", "click"}, {"_seq", seq}});
+    return r ? r->body : std::string("no answer");
+  };
+  struct Step {
+    const char* seq;
+    int runs;        // after the step
+    bool answered;   // the answer carries the label
+  } steps[] = {
+      {"1", 1, true}, {"1", 1, true},    // resent: the same answer, nothing run
+      {"3", 2, true}, {"2", 3, true},    // the second arrives late: it has not run, so it runs
+      {"2", 3, true},                    // a resend of the last one run: its answer again
+      {"3", 3, false}, {"1", 3, false},  // run already, not the last: nothing to answer
+      {"4", 4, true},
+  };
+  std::string previous;
+  for (auto& st : steps) {
+    std::string body = click(st.seq);
+    EXPECT_EQ(runs, st.runs) << st.seq;
+    EXPECT_EQ(body.find(f.UniLStatus.id()) != std::string::npos, st.answered) << st.seq << body;
+  }
+  // Events without a number (other clients) run every time.
+  post(a, {{"_c", f.btnGo.id()}, {"_e", "click"}});
+  post(a, {{"_c", f.btnGo.id()}, {"_e", "click"}});
+  EXPECT_EQ(runs, 6);
+}
+
+TEST_F(RuntimeTest, SessionsNobodyLoggedInToAreFewAndShortLived) {
+  server->sessions().setMaxAnonymous(3);
+  Browser member = open("?login=1");
+  std::vector<Browser> visitors;
+  for (int i = 0; i < 5; ++i) {
+    visitors.push_back(open("?guid=v" + std::to_string(i)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  // The oldest visitors went to make room; the logged-in session is not counted and stays.
+  EXPECT_EQ(server->sessions().anonymousCount(), 3u);
+  EXPECT_EQ(server->sessions().count(), 4u);
+  EXPECT_TRUE(server->sessions().find(member.token, member.key));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(static_cast<bool>(server->sessions().find(visitors[i].token, visitors[i].key)), i >= 2) << i;
+  // Idle visitors end at their short time-out while the member's session goes on.
+  server->sessions().setAnonymousTimeout(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(server->sessions().expireIdle(), 3);
+  EXPECT_TRUE(server->sessions().find(member.token, member.key));
+}
+
+TEST_F(RuntimeTest, AFailedStartShowsNoDatabaseDetails) {
+  auto r = client().Get("/?fail=1");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+  EXPECT_NE(r->body.find("The session could not be started"), std::string::npos);
+  for (const char* secret : {"postgresql", "sa@", "db.internal", "5432", "/srv/zorv", "sqlite"})
+    EXPECT_EQ(r->body.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(server->sessions().count(), 0u);
+}
+
+TEST_F(RuntimeTest, EveryAnswerCarriesTheSecurityHeaders) {
+  Browser a = open();
+  auto& f = mainOf(a);
+  f.btnGo.onClick = [&] { f.session().download("a.txt", "x"); };
+  auto clicked = post(a, {{"_c", f.btnGo.id()}, {"_e", "click"}});
+  ASSERT_TRUE(clicked);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(clicked->body, m, std::regex("/download\\?s=[0-9a-f]+&amp;d=[0-9a-f]+|/download\\?s=[0-9a-f]+&d=[0-9a-f]+")));
+  std::string download = std::regex_replace(m.str(), std::regex("&amp;"), "&");
+  fs::create_directories(dir / "files");
+  std::ofstream(dir / "files" / "a.html") << "<p>a</p>";
+  auto c = client();
+  httplib::Headers browser = {{"Cookie", "zorv_sid=" + a.key}};
+  std::vector<std::pair<std::string, httplib::Result>> answers;
+  answers.emplace_back("page", c.Get("/"));
+  answers.emplace_back("event", post(a, {{"_c", f.btnGo.id()}, {"_e", "click"}}));
+  answers.emplace_back("ended", post(a, {{"_c", "x"}, {"_e", "click"}}, std::string(32, 'f')));
+  answers.emplace_back("too large", post(a, {{"_c", "x"}, {"_e", "change"}, {"m", std::string(5u << 20, 'x')}}));
+  answers.emplace_back("script", c.Get("/zorv/zorv.js"));
+  answers.emplace_back("static file", c.Get("/files/a.html"));
+  answers.emplace_back("404", c.Get("/nothing"));
+  answers.emplace_back("download", c.Get(download.c_str(), browser));
+  std::string stream;
+  c.Get(("/push?s=" + a.token).c_str(), browser, [&](const char* d, size_t n) {
+    stream.append(d, n);
+    return false;
+  });
+  answers.emplace_back("event stream", c.Get(("/push?s=" + std::string(32, 'f')).c_str(), browser));
+  for (auto& [what, r] : answers) {
+    ASSERT_TRUE(r) << what;
+    std::string csp = r->get_header_value("Content-Security-Policy");
+    EXPECT_NE(csp.find("script-src 'self' 'unsafe-eval';"), std::string::npos) << what;
+    EXPECT_NE(csp.find("connect-src 'self'"), std::string::npos) << what;
+    EXPECT_NE(csp.find("frame-src 'self'"), std::string::npos) << what;
+    EXPECT_NE(csp.find("object-src 'none'"), std::string::npos) << what;
+    EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff") << what;
+    EXPECT_EQ(r->get_header_value("X-Frame-Options"), "SAMEORIGIN") << what;
+    EXPECT_EQ(r->get_header_value("Referrer-Policy"), "same-origin") << what;
+    EXPECT_EQ(r->get_header_value_count("Cache-Control"), 1u) << what;
+  }
+  EXPECT_EQ(answers[3].second->status, 413);
+  EXPECT_EQ(answers[3].second->body, http::kTooLargeText);
+  // The page runs no inline script, which the policy would block.
+  const std::string& page = answers[0].second->body;
+  EXPECT_EQ(page.find("onsubmit"), std::string::npos);
+  EXPECT_EQ(std::regex_search(page, std::regex("<script>|<script [^>]*>[^<]")), false);
 }
 
 }  // namespace

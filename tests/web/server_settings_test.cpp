@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 
 #include "server/server_module.h"
 #include "server/settings.h"
@@ -43,11 +45,42 @@ TEST(ServerSettings, DefaultsEnvironmentAndOptions) {
   EXPECT_TRUE(o.demo);
 }
 
+TEST(ServerSettings, TokenWalletSettings) {
+  auto d = parse({});
+  EXPECT_EQ(d.wordList, "words3000.txt");
+  EXPECT_EQ(d.keyFilesFolder, "keyfiles");
+  EXPECT_EQ(d.tokenSite, "https://www.cindermint.example");
+  auto o = parse({"--word-list", "/srv/words.txt", "--key-files=/srv/keys"}, {{"ZORV_TOKEN_SITE", "https://t.example"},
+                                                                               {"ZORV_KEY_FILES_DIR", "/env/keys"}});
+  EXPECT_EQ(o.wordList, "/srv/words.txt");
+  EXPECT_EQ(o.keyFilesFolder, "/srv/keys");
+  EXPECT_EQ(o.tokenSite, "https://t.example");
+}
+
 TEST(ServerSettings, BadInputIsRefused) {
   for (auto args : std::vector<std::vector<const char*>>{
            {"--port", "80x"}, {"--port", "70000"}, {"--nope"}, {"--db"}, {"--demo=1"}, {"--session-timeout", "0"}})
     EXPECT_THROW(parse(args), SettingsError) << args[0];
   EXPECT_THROW(parse({}, {{"ZORV_PORT", "-1"}}), SettingsError);
+}
+
+TEST(ServerSettings, HelpKeepsEveryOptionApartFromItsDescription) {
+  std::istringstream usage(serverSettingsUsage());
+  std::string line;
+  std::getline(usage, line);
+  int options = 0;
+  size_t column = 0;
+  while (std::getline(usage, line)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex("  (--[a-z-]+)( VALUE)?  +(\\S.*)"))) << line;
+    // The descriptions start in one column.
+    size_t at = static_cast<size_t>(m.position(3));
+    if (column == 0) column = at;
+    EXPECT_EQ(at, column) << line;
+    ++options;
+  }
+  EXPECT_GE(options, 20);
+  EXPECT_TRUE(std::regex_search(serverSettingsUsage(), std::regex("--google-userinfo-url VALUE  +Google user-info endpoint")));
 }
 
 TEST(ServerModule, SettingsTableMimeAdditionsAndHook) {

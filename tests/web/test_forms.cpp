@@ -1,5 +1,7 @@
 #include "tests/web/test_forms.h"
 
+#include <stdexcept>
+
 namespace webtest {
 
 Journal& journal() {
@@ -8,7 +10,13 @@ Journal& journal() {
 }
 
 TTestModule::TTestModule(web::Session& s) : MainModule(s) {
-  onCreate = [this] { guid = session().urlParam("guid"); };
+  onCreate = [this] {
+    guid = session().urlParam("guid");
+    signedIn = session().urlParam("login") == "1";
+    // A start that fails the way a database that cannot be reached does.
+    if (session().urlParam("fail") == "1")
+      throw std::runtime_error("cannot connect to postgresql://sa@db.internal:5432/zorv (/srv/zorv/data/zorv.sqlite)");
+  };
   onBeforeDestroy = [this] { journal().add("before-destroy " + guid); };
 }
 

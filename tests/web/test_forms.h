@@ -19,7 +19,9 @@ Journal& journal();
 class TTestModule : public web::MainModule {
  public:
   explicit TTestModule(web::Session& s);
+  bool loggedIn() const override { return signedIn; }
   std::string guid;   // the start URL's "guid"
+  bool signedIn = false;   // the start URL's "login=1"
   int events = 0;
 };
 

@@ -16,7 +16,15 @@
   var swapping = 0;             // > 0 while re-rendered controls replace the old ones
   var focusBeforeSwap = null;
 
-  zorv.el = function (id) { return document.getElementById(id); };
+  // An element of the page for a script the server sent. Layout is the stylesheet's job, so a
+  // program's request to lay a container out again has nothing left to do.
+  function noLayout() {}
+  function ignore() {}
+  zorv.el = function (id) {
+    var e = document.getElementById(id);
+    if (e && !e.updateLayout) e.updateLayout = noLayout;
+    return e;
+  };
 
   function page() { return document.getElementById('zpage'); }
 
@@ -38,15 +46,86 @@
     document.querySelectorAll('.z-loading').forEach(function (m) { m.classList.remove('z-loading'); });
   }
 
+  // An event posts what the server needs: the inputs of the form the event belongs to, and the
+  // inputs changed since the server last heard of them. Every event is numbered, so one that the
+  // browser had to send again is not run twice.
+  var seq = 0;
+  var version = 0;
+  var changed = new Map();      // input name -> version of its last change not yet delivered
+  var inFlight = new Map();     // event number -> {name: version} it delivers
+  var retries = new Map();      // event number -> resends so far
+
+  function addInput(i, values) {
+    if (!i.name || i.disabled || i.type === 'file' || i.closest('fieldset[disabled]')) return;
+    if ((i.type === 'checkbox' || i.type === 'radio') && !i.checked) return;
+    var list = i.multiple ? Array.from(i.selectedOptions).map(function (o) { return o.value; }) : [i.value];
+    if (!(i.name in values)) values[i.name] = [];
+    list.forEach(function (v) { values[i.name].push(v); });
+  }
+
+  function postedValues(target) {
+    var values = {};
+    var form = target && target.closest ? target.closest('.z-form') : null;
+    if (form) form.querySelectorAll('input,select,textarea').forEach(function (i) { addInput(i, values); });
+    var p = page();
+    changed.forEach(function (v, name) {
+      if (name in values || !p) return;
+      p.querySelectorAll('[name="' + CSS.escape(name) + '"]').forEach(function (i) { addInput(i, values); });
+      if (!(name in values)) changed.delete(name);   // its control is gone
+    });
+    return values;
+  }
+
+  function post(values) {
+    var delivers = {};
+    changed.forEach(function (v, name) { if (name in values) delivers[name] = v; });
+    inFlight.set(String(values._seq), delivers);
+    var request = htmx.ajax('POST', '/event', { source: document.body, values: values, swap: 'none' });
+    request.catch(ignore);   // a failed send is handled by the sendError listener below
+    return request;
+  }
+
   function send(target, type, extra) {
     startLoadMask(target);
-    var values = { _c: target, _e: type };
+    var values = postedValues(document.getElementById(target));
+    values._c = target;
+    values._e = type;
     if (extra) for (var k in extra) values[k] = extra[k];
-    return htmx.ajax('POST', '/event', { source: page(), values: values, swap: 'none' });
+    values._seq = ++seq;
+    return post(values);
   }
   zorv.send = send;
 
+  function markChanged(t) {
+    if (t && t.name && t.closest && t.closest('#zpage')) changed.set(t.name, ++version);
+  }
+
+  function delivered(values, ok) {
+    var key = String(values.get('_seq'));
+    var delivers = inFlight.get(key);
+    inFlight.delete(key);
+    if (!ok || !delivers) return;
+    retries.delete(key);
+    // A value typed again while the event was on its way is still to be sent.
+    for (var name in delivers) if (changed.get(name) === delivers[name]) changed.delete(name);
+  }
+
   // A script of the program sends a named event with parameters to a control.
+  // Loads a browser library the server serves (once per page); resolves when it has loaded.
+  var loaded = new Map();
+  zorv.loadScript = function (src) {
+    if (!loaded.has(src)) {
+      loaded.set(src, new Promise(function (resolve, reject) {
+        var s = document.createElement('script');
+        s.src = src;
+        s.onload = function () { resolve(); };
+        s.onerror = function () { loaded.delete(src); reject(new Error('could not load ' + src)); };
+        document.head.appendChild(s);
+      }));
+    }
+    return loaded.get(src);
+  };
+
   zorv.ajaxRequest = function (el, name, params) {
     var id = typeof el === 'string' ? el : el && el.id;
     return send(id, 'ajax', { _name: name, _args: JSON.stringify(params || {}) });
@@ -262,11 +341,24 @@
     if (th && wants(el, 'title')) { send(el.id, 'title', { _col: th.getAttribute('data-col') }); return; }
     if (t.closest('td[data-col]') && wants(el, 'cell')) { send(el.id, 'cell', cellInfo(t)); return; }
     if (wants(el, 'click')) {
-      var mask = el.getAttribute('data-mask');
-      if (mask) { buttonMask = true; showMask(mask); }
-      send(el.id, 'click', cellInfo(t));
+      var info = cellInfo(t);
+      var go = function () {
+        var mask = el.getAttribute('data-mask');
+        if (mask) { buttonMask = true; showMask(mask); }
+        send(el.id, 'click', info);
+      };
+      var script = el.getAttribute('data-script');
+      if (!script) { go(); return; }
+      var result;
+      try { result = (new Function(script)).call(el); } catch (x) { console.warn('button script failed', x); }
+      if (result && typeof result.then === 'function')
+        result.then(go, function (x) { console.warn('button script failed', x); go(); });
+      else go();
     }
   });
+
+  // The page's form is never submitted: Enter in a field must not reload the page.
+  document.addEventListener('submit', function (e) { e.preventDefault(); });
 
   document.addEventListener('dblclick', function (e) {
     var el = controlOf(e.target);
@@ -296,6 +388,7 @@
   document.addEventListener('change', function (e) {
     var t = e.target;
     if (t.matches('input[type=file][data-upload]')) { upload(t); return; }
+    markChanged(t);
     var el = controlOf(t);
     if (!el) return;
     var tr = t.closest('[data-row]');
@@ -316,6 +409,7 @@
 
   document.addEventListener('input', function (e) {
     var t = e.target;
+    markChanged(t);
     if (!t.matches('input:not([type=checkbox]):not([type=radio]):not([type=file]), textarea')) return;
     if (t.hasAttribute('data-edit')) return;
     var el = controlOf(t);
@@ -367,16 +461,15 @@
 
   function upload(input) {
     if (!input.files || !input.files.length) return;
-    var f = page();
     var id = input.getAttribute('data-upload');
-    input.name = id;
-    f.setAttribute('hx-encoding', 'multipart/form-data');
+    var extra = {};
+    extra[id] = Array.from(input.files);
+    document.body.setAttribute('hx-encoding', 'multipart/form-data');
     var done = function () {
-      input.removeAttribute('name');
-      f.removeAttribute('hx-encoding');
+      document.body.removeAttribute('hx-encoding');
       input.value = '';
     };
-    send(id, 'upload').then(done, done);
+    send(id, 'upload', extra).then(done, done);
   }
 
   // ------------------------------------------------------------ answers and pushes
@@ -423,7 +516,23 @@
     busy++;
     document.body.classList.add('z-busy');
   });
-  document.addEventListener('htmx:afterRequest', function () {
+  // An answer the server refused (an event too large, an error) shows its reason instead of a
+  // silent nothing; the values it carried stay to be sent with the next event.
+  document.addEventListener('htmx:beforeSwap', function (e) {
+    var xhr = e.detail.xhr;
+    if (!xhr || xhr.status < 400) return;
+    e.detail.shouldSwap = false;
+    e.detail.isError = false;
+    if (xhr.status === 413) openDialog({ t: 'message', text: xhr.responseText || 'The data sent is too large to be accepted.' });
+    else banner(document.body.getAttribute('data-conn-error'));
+  });
+
+  document.addEventListener('htmx:afterRequest', function (e) {
+    var cfg = e.detail && e.detail.requestConfig;
+    if (cfg && cfg.path === '/event' && cfg.formData) {
+      var xhr = e.detail.xhr;
+      delivered(cfg.formData, !!xhr && xhr.status >= 200 && xhr.status < 400);
+    }
     busy = Math.max(0, busy - 1);
     if (!busy) {
       endLoadMask();
@@ -432,7 +541,23 @@
     }
     afterUpdate();
   });
-  document.addEventListener('htmx:sendError', function () { banner(document.body.getAttribute('data-conn-error')); });
+  // An event that could not be sent goes again, with its number, so it runs once whatever
+  // reached the server.
+  document.addEventListener('htmx:sendError', function (e) {
+    var cfg = e.detail && e.detail.requestConfig;
+    var values = cfg && cfg.path === '/event' && cfg.formData;
+    var key = values && String(values.get('_seq'));
+    var n = key ? (retries.get(key) || 0) : 3;
+    if (n >= 3) { retries.delete(key); banner(document.body.getAttribute('data-conn-error')); return; }
+    retries.set(key, n + 1);
+    banner(document.body.getAttribute('data-retrying'));
+    var again = {};
+    values.forEach(function (v, k) {
+      if (!(k in again)) again[k] = [];
+      again[k].push(v);
+    });
+    setTimeout(function () { post(again); }, 500 * (n + 1));
+  });
 
   function banner(text) {
     var b = document.getElementById('zbanner');
@@ -475,6 +600,8 @@
     var token = document.body.getAttribute('data-session');
     if (!token) return;
     htmx.config.defaultSwapStyle = 'none';
+    var timeout = +document.body.getAttribute('data-timeout');
+    if (timeout > 0) htmx.config.timeout = timeout;
     afterUpdate();
     connectPush(token);
     window.addEventListener('pagehide', function () {
