@@ -1,5 +1,6 @@
 #include "server/server_module.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <stdexcept>
@@ -21,6 +22,22 @@ const char* const kPlanPost = "/files/tile-editor/warehouseplan/POST/";
 std::string text(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 // The fixed bodies, written with one space after each colon and comma as pages expect them.
 std::string errorBody(const std::string& message) { return "{\"error\": " + text(Json(message)) + "}"; }
+
+// Appends a JSON string of `s`: plain printable ASCII as it is, anything else through the
+// serializer (escapes, and replacement of invalid UTF-8).
+void appendJsonString(std::string& out, const std::string& s) {
+  const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    out += text(Json(s));
+    return;
+  }
+  out += '"';
+  out += s;
+  out += '"';
+}
 
 void answer(http::Response& res, int status, std::string body) {
   res.status = status;
@@ -179,18 +196,28 @@ void TUniServerModule::getLayout(int id, const std::set<int>& tenants, http::Res
     dbWarehouseCellGET.close();
     dbWarehouseCellGET.paramByName("sclocation_id").setAsInteger(id);
     dbWarehouseCellGET.open();
-    Json items = Json::array();
+    // The array is written member by member in the fixed order; each text goes through the
+    // serializer, so quotes, backslashes, control characters and bad UTF-8 come out valid.
+    std::string items = "[";
+    data::Field& barcode = dbWarehouseCellGET.field("item_barcode");
+    data::Field& name = dbWarehouseCellGET.field("item_name");
+    data::Field& cell = dbWarehouseCellGET.field("cellno");
+    data::Field& company = dbWarehouseCellGET.field("company_id");
     for (dbWarehouseCellGET.first(); !dbWarehouseCellGET.eof(); dbWarehouseCellGET.next()) {
-      if (!tenants.count(dbWarehouseCellGET.field("company_id").asInteger())) continue;
-      Json item;
-      item["name"] = dbWarehouseCellGET.field("item_barcode").asString();
-      item["desc"] = dbWarehouseCellGET.field("item_name").asString();
-      item["cell"] = dbWarehouseCellGET.field("cellno").value().asInt64();
-      items.push_back(std::move(item));
+      if (!tenants.count(static_cast<int>(company.value().asInt64()))) continue;
+      if (items.size() > 1) items += ',';
+      items += "{\"name\":";
+      appendJsonString(items, barcode.asString());
+      items += ",\"desc\":";
+      appendJsonString(items, name.asString());
+      items += ",\"cell\":";
+      items += std::to_string(cell.value().asInt64());
+      items += '}';
     }
+    items += ']';
     dbWarehouseCellGET.close();
-    if (items.empty()) return answer(res, 404, errorBody("Location not found"));
-    answer(res, 200, text(items));
+    if (items.size() == 2) return answer(res, 404, errorBody("Location not found"));
+    answer(res, 200, std::move(items));
   } catch (const std::exception& e) {
     dbWarehouseCellGET.close();
     answer(res, 500, errorBody(e.what()));
