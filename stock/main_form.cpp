@@ -66,6 +66,7 @@ TMainForm::TMainForm(web::Session& s) : Form(s, "TMainForm") {
   };
 
   btnExcelExport.onClick = [this] { btnExcelExportClick(); };
+  GridMain.onExport = [this] { btnExcelExportClick(); };
   UniCBFilterBy.onCloseUp = [this] { UniCBFilterByCloseUp(); };
   UniCBExcludeClosed.onChange = [this] { UniCBExcludeClosedChange(); };
   UniECustomerSearch.onChange = [this] { UniECustomerSearchChange(); };

@@ -166,7 +166,13 @@ void DBGrid::render(Html& h) const {
 
   openTag(h, "div", "z-grid-wrap");
   h.start();
-  if (!title_.empty()) h.open("div").attr("class", "z-grid-title").start().text(title_).end("div");
+  if (!title_.empty() || onExport) {
+    h.open("div").attr("class", "z-grid-title").start().text(title_);
+    if (onExport)
+      h.open("button").attr("type", "button").attr("class", "z-btn z-grid-export").attr("data-export", "1").start()
+          .text("Export").end("button");
+    h.end("div");
+  }
   h.open("div").attr("class", "z-grid-scroll").start();
   h.open("table").attr("class", "z-grid").start().open("thead").start().open("tr").start();
   if (checkBoxSelect) {
@@ -303,6 +309,8 @@ void DBGrid::dispatch(const Event& ev) {
     fire(onClick);
   } else if (ev.type == "dblcell") {
     if (moveTo(ev.intParam("_row"))) fire(onDblClick);
+  } else if (ev.type == "export") {
+    fire(onExport);
   } else if (ev.type == "title") {
     auto cols = effectiveColumns();
     if (col >= 0 && col < static_cast<int>(cols.size()) && onTitleClick) onTitleClick(col, cols[static_cast<size_t>(col)].fieldName);

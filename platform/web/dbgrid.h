@@ -91,6 +91,8 @@ class DBGrid : public Control {
   // ---- events; the dataset is moved to the clicked row first
   std::function<void(int col)> onCellClick;
   std::function<void(int col, const std::string& fieldName)> onTitleClick;
+  // The grid's own export button (shown while set) runs this; the program sends the file.
+  std::function<void()> onExport;
   // Before an edited value is stored; set accept to false to refuse it (the grid shows the
   // stored value again).
   std::function<void(int col, std::string& value, bool& accept)> onSetCellValue;

@@ -66,6 +66,9 @@ test('Process Throughput lists the jobs and opens Job Status', async () => {
   const download = page.waitForEvent('download');
   await pt.getByRole('button', { name: 'Export To Excel' }).click();
   assert.equal((await download).suggestedFilename(), 'export.xlsx');
+  const ownExport = page.waitForEvent('download');
+  await pt.locator('.z-grid-export').click();
+  assert.equal((await ownExport).suggestedFilename(), 'export.xlsx');
   await pt.locator('.z-close').first().click();
   await pt.waitFor({ state: 'detached' });
 });

@@ -261,11 +261,19 @@ TEST_F(ProcessThroughputTest, JobStatusShowsTheJobsThreePagesColoursOptionsLinkA
   EXPECT_EQ(ts->downloads()[0].bytes.substr(0, 2), "PK");
 }
 
-TEST_F(ProcessThroughputTest, ExportsTheGridAsExportXlsx) {
+TEST_F(ProcessThroughputTest, ExportsTheGridAsExportXlsxFromTheButtonAndTheGridsOwn) {
   auto ts = open();
-  ts->click(main(*ts).btnExcelExport);
-  ASSERT_EQ(ts->downloads().size(), 1u);
-  EXPECT_EQ(ts->downloads()[0].fileName, "export.xlsx");
+  auto& f = main(*ts);
+  ts->click(f.btnExcelExport);
+  std::string html;
+  ts->run([&] { html = TestSession::html(f.GridMain); });
+  EXPECT_NE(html.find("data-export"), std::string::npos);
+  ts->post({{"_c", f.GridMain.id()}, {"_e", "export"}});
+  ASSERT_EQ(ts->downloads().size(), 2u);
+  for (const auto& d : ts->downloads()) {
+    EXPECT_EQ(d.fileName, "export.xlsx");
+    EXPECT_EQ(d.bytes.substr(0, 2), "PK");
+  }
   EXPECT_TRUE(ts->messages().empty()) << ts->lastMessage();
 }
 

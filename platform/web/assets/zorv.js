@@ -332,6 +332,8 @@
     if (tab) { if (!tab.disabled) send(tab.closest('.z-pages').id, 'tab', { _tab: tab.getAttribute('data-tab') }); return; }
     var nav = t.closest('[data-nav]');
     if (nav) { if (!nav.disabled) send(controlOf(nav).id, 'nav', { _nav: nav.getAttribute('data-nav') }); return; }
+    var exp = t.closest('[data-export]');
+    if (exp) { send(controlOf(exp).id, 'export'); return; }
     var pg = t.closest('[data-page]');
     if (pg) { if (!pg.disabled) send(controlOf(pg).id, 'page', { _page: pg.getAttribute('data-page') }); return; }
     if (t.classList.contains('z-tick') || t.hasAttribute('data-edit')) return;
