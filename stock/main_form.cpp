@@ -53,6 +53,8 @@ TMainForm::TMainForm(web::Session& s) : Form(s, "TMainForm") {
   GridMain.column(kNotes).visible = false;
   for (int c : {kCustomer, kCustNo, kJob, kDateIn, kNotes, kDays, kJobNotes}) GridMain.column(c).readOnly = true;
   GridMain.column(kCustNo).link = true;
+  GridMain.column(kCustomer).filter = true;
+  GridMain.column(kJob).filter = true;
   GridMain.column(kJob).link = true;
   for (int c : {kSentToIT, kReadyToBill}) {
     GridMain.column(c).checkBox = true;
@@ -67,6 +69,7 @@ TMainForm::TMainForm(web::Session& s) : Form(s, "TMainForm") {
 
   btnExcelExport.onClick = [this] { btnExcelExportClick(); };
   GridMain.onExport = [this] { btnExcelExportClick(); };
+  GridMain.onColumnFilter = [this](int col, const std::string& text) { GridMainColumnFilter(col, text); };
   UniCBFilterBy.onCloseUp = [this] { UniCBFilterByCloseUp(); };
   UniCBExcludeClosed.onChange = [this] { UniCBExcludeClosedChange(); };
   UniECustomerSearch.onChange = [this] { UniECustomerSearchChange(); };
@@ -136,6 +139,17 @@ void TMainForm::UniECustomerSearchChange() {
 void TMainForm::UniEFilterJobChange() {
   const std::string& t = UniEFilterJob.text();
   UniMainModule().UniSPProcessFlow.paramByName("jobno").setAsString(charCount(t) >= 5 ? t : std::string());
+  refreshGrid();
+}
+
+// The filter boxes of the Customer and Job # columns narrow the list through the same parameters
+// as the search boxes, from the first character on.
+void TMainForm::GridMainColumnFilter(int col, const std::string& text) {
+  const std::string t(data::trimmed(text));
+  data::StoredProc& sp = UniMainModule().UniSPProcessFlow;
+  if (col == kCustomer) sp.paramByName("CustomerName").setAsString(t);
+  else if (col == kJob) sp.paramByName("jobno").setAsString(t);
+  else return;
   refreshGrid();
 }
 

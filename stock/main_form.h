@@ -36,6 +36,7 @@ class TMainForm : public web::Form {
   void UniEFilterJobChange();
   void GridMainCellClick(int col);
   void GridMainDblClick();
+  void GridMainColumnFilter(int col, const std::string& text);
   void GridMainSetCellValue(int col, std::string& value, bool& accept);
   void btnExcelExportClick();
 

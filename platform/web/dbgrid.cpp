@@ -193,7 +193,21 @@ void DBGrid::render(Html& h) const {
     if (cols[i].width > 0) h.attr("style", "width:" + std::to_string(cols[i].width) + "px;");
     h.start().text(cols[i].title.empty() ? cols[i].fieldName : cols[i].title).end("th");
   }
-  h.end("tr").end("thead").open("tbody").start();
+  h.end("tr");
+  if (std::any_of(cols.begin(), cols.end(), [](const GridColumn& c) { return c.visible && c.filter; })) {
+    h.open("tr").attr("class", "z-grid-filters").start();
+    if (checkBoxSelect) h.open("th").start().end("th");
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (!cols[i].visible) continue;
+      h.open("th").start();
+      if (cols[i].filter)
+        h.open("input").attr("type", "search").attr("data-filter", static_cast<long long>(i))
+            .attr("value", filterText(static_cast<int>(i))).attr("placeholder", "Filter").start();
+      h.end("th");
+    }
+    h.end("tr");
+  }
+  h.end("thead").open("tbody").start();
 
   for (int r = first; open && r <= last; ++r) {
     GridRow row(*ds, r);
@@ -301,6 +315,11 @@ void DBGrid::setCell(int recNo, int col, std::string value) {
   }
 }
 
+std::string DBGrid::filterText(int col) const {
+  auto it = filterText_.find(col);
+  return it == filterText_.end() ? std::string() : it->second;
+}
+
 void DBGrid::dispatch(const Event& ev) {
   int col = ev.intParam("_col", -1);
   if (ev.type == "cell") {
@@ -309,6 +328,11 @@ void DBGrid::dispatch(const Event& ev) {
     fire(onClick);
   } else if (ev.type == "dblcell") {
     if (moveTo(ev.intParam("_row"))) fire(onDblClick);
+  } else if (ev.type == "filter") {
+    auto cols = effectiveColumns();
+    if (col < 0 || col >= static_cast<int>(cols.size()) || !cols[static_cast<size_t>(col)].filter) return;
+    filterText_[col] = ev.param("_value");
+    if (onColumnFilter) onColumnFilter(col, filterText_[col]);
   } else if (ev.type == "export") {
     fire(onExport);
   } else if (ev.type == "title") {

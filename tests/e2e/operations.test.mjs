@@ -53,6 +53,11 @@ test('Process Throughput lists the jobs and opens Job Status', async () => {
   await pt.getByText('Welcome back Dana!').waitFor();
   const grid = pt.locator('.z-grid-wrap').first();
   await grid.locator('td', { hasText: /^1002$/ }).first().waitFor();
+  // The Job # column's filter box narrows the list to the job.
+  const jobFilter = grid.locator('input[data-filter="2"]');
+  await jobFilter.fill('1002');
+  await jobFilter.press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('.z-form[data-form="TMainForm"] tbody tr[data-row]').length === 1);
   await shot('operations-01-throughput');
   await grid.locator('td', { hasText: /^1002$/ }).first().click();
   const status = form('TUniFormStatus');

@@ -55,6 +55,10 @@ class ProcessThroughputTest : public ::testing::Test {
                                   {{"c", company}, {"j", job}});
     return rs.rows.at(0).at(0).isNull() ? "<null>" : rs.rows[0][0].asString();
   }
+  // Text typed into a column's filter box of the grid.
+  static void columnFilter(TestSession& ts, TMainForm& f, int col, const std::string& text) {
+    ts.post({{"_c", f.GridMain.id()}, {"_e", "filter"}, {"_col", std::to_string(col)}, {"_value", text}});
+  }
   // The grid row (1-based) of a job.
   static int rowOf(TestSession& ts, int job) {
     const auto j = jobs(ts);
@@ -118,12 +122,24 @@ TEST_F(ProcessThroughputTest, FiltersFollowTheirThresholds) {
        count("SELECT count(*) FROM process_flow WHERE company_id = 1 AND closed <> 'Y' AND sortprocess = 'Sorting'")},
       {"Clear Filter", [&] { ts->choose(f.UniCBFilterBy, "Clear Filter"); }, openJobs},
       {"closed jobs included", [&] { ts->check(f.UniCBExcludeClosed, false); }, all},
+      {"closed jobs excluded again", [&] { ts->check(f.UniCBExcludeClosed, true); }, openJobs},
+      // The filter boxes of the Customer and Job # columns work from the first character.
+      {"job column filter", [&] { columnFilter(*ts, f, 2, "1234"); }, 1},
+      {"job column filter emptied", [&] { columnFilter(*ts, f, 2, ""); }, openJobs},
+      {"customer column filter", [&] { columnFilter(*ts, f, 0, customer.substr(0, 3)); },
+       count("SELECT count(*) FROM process_flow pf JOIN customer c ON c.customer_id = pf.customer_id "
+             "WHERE pf.company_id = 1 AND pf.closed <> 'Y' AND c.customer_name LIKE '" + customer.substr(0, 3) + "%'")},
+      {"a column without a box", [&] { columnFilter(*ts, f, 5, "1"); }, -1},
   };
+  int64_t last = openJobs;
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
     s.act();
-    EXPECT_EQ(rows(), s.expected);
+    // -1: the rows stay as they were.
+    EXPECT_EQ(rows(), s.expected < 0 ? last : s.expected);
+    last = rows();
   }
+  EXPECT_EQ(f.GridMain.filterText(0), customer.substr(0, 3));
 }
 
 TEST_F(ProcessThroughputTest, EachEditableColumnWritesItsColumnOfTheTenantsJobOnly) {

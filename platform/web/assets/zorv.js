@@ -398,6 +398,10 @@
       send(el.id, 'tick', { _row: tr ? tr.getAttribute('data-row') : 'all', _on: t.checked ? 1 : 0 });
       return;
     }
+    if (t.hasAttribute('data-filter')) {
+      send(el.id, 'filter', { _col: t.getAttribute('data-filter'), _value: t.value });
+      return;
+    }
     if (t.hasAttribute('data-edit')) {
       var value = t.type === 'checkbox' ? (t.checked ? '1' : '0') : t.value;
       send(el.id, 'setcell', { _row: tr.getAttribute('data-row'), _col: t.getAttribute('data-edit'), _value: value });
@@ -413,7 +417,7 @@
     var t = e.target;
     markChanged(t);
     if (!t.matches('input:not([type=checkbox]):not([type=radio]):not([type=file]), textarea')) return;
-    if (t.hasAttribute('data-edit')) return;
+    if (t.hasAttribute('data-edit') || t.hasAttribute('data-filter')) return;
     var el = controlOf(t);
     if (!el || !wants(el, 'change')) return;
     clearTimeout(typing.get(el.id));
@@ -440,6 +444,12 @@
     // Reloading would leave the session: the refresh keys do nothing here.
     if (k === 116 || ((e.ctrlKey || e.metaKey) && (e.key === 'r' || e.key === 'R'))) { e.preventDefault(); return; }
     if (k === 13 && e.target.matches('input')) e.preventDefault();
+    // Enter in a grid's filter box applies the filter at once.
+    if (k === 13 && e.target.hasAttribute('data-filter')) {
+      var grid = controlOf(e.target);
+      if (grid) send(grid.id, 'filter', { _col: e.target.getAttribute('data-filter'), _value: e.target.value });
+      return;
+    }
     if (monitoredKeys().indexOf(k) < 0) return;
     e.preventDefault();
     var form = e.target.closest && e.target.closest('.z-form');
