@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/dataset.h"
 #include "platform/web/controls.h"
 #include "platform/web/dbcontrols.h"
 #include "platform/web/dbgrid.h"
@@ -15,6 +16,15 @@
 class TUniFormCustomer : public web::Form {
  public:
   explicit TUniFormCustomer(web::Session& s);
+
+  // ---- the form's own datasets
+  data::Query UniQActions;
+  data::StoredProc UniSPAddAction;
+  data::Query UniQRoutes;
+  data::StoredProc UniSPAddRouteCust;
+  data::StoredProc UniSPAddDBDeviceToStock;
+  data::DataSource UniDSActions{&UniQActions};
+  data::DataSource UniDSQRoutes{&UniQRoutes};
 
   // ---- form fields
   std::string Searchby;       // data field of the detail edit entered last
@@ -42,6 +52,8 @@ class TUniFormCustomer : public web::Form {
   web::MenuItem& PMMyCalls = make<web::MenuItem>(UniPMCustomer, "PMMyCalls", "My Calls");
   web::MenuItem& PMBroadcastEmail = make<web::MenuItem>(UniPMCustomer, "PMBroadcastEmail", "Broadcast Email");
   web::PopupMenu& UniPopupMenuEvents = make<web::PopupMenu>("UniPopupMenuEvents");
+  web::MenuItem& CopyAddEvent1 = make<web::MenuItem>(UniPopupMenuEvents, "CopyAddEvent1", "Copy/Add Event");
+  web::MenuItem& EditEvent1 = make<web::MenuItem>(UniPopupMenuEvents, "EditEvent1", "Edit Event");
   web::MenuItem& DeleteEvent1 = make<web::MenuItem>(UniPopupMenuEvents, "DeleteEvent1", "Delete Event");
 
   // ---- top panel
@@ -109,28 +121,62 @@ class TUniFormCustomer : public web::Form {
   web::TabSheet& UniTSNotes = make<web::TabSheet>(UniPCCustomer, "UniTSNotes", "Notes");
   web::TabSheet& UniTSLikes = make<web::TabSheet>(UniPCCustomer, "UniTSLikes", "Likes to Buy");
 
+  web::Panel& UniPActionButtons = make<web::Panel>(UniTSActions, "UniPActionButtons");
+  web::Button& UniBAddAction = make<web::Button>(UniPActionButtons, "UniBAddAction", "Add an Action");
+  web::Button& UniBProcessAction = make<web::Button>(UniPActionButtons, "UniBProcessAction", "Process an Action");
+  web::Panel& UniPAddAction = make<web::Panel>(UniTSActions, "UniPAddAction");
+  web::DatePicker& UniDTPAction = make<web::DatePicker>(UniPAddAction, "UniDTPAction");
+  web::DBLookupComboBox& UniDBLCBActions = make<web::DBLookupComboBox>(UniPAddAction, "UniDBLCBActions");
+  web::Button& UniBAddActionOk = make<web::Button>(UniPAddAction, "UniBAddActionOk", "Add");
   web::PageControl& UniPCActions = make<web::PageControl>(UniTSActions, "UniPCActions");
   web::TabSheet& UniTSPrevious = make<web::TabSheet>(UniPCActions, "UniTSPrevious", "Previous Actions");
   web::TabSheet& UniTSPending = make<web::TabSheet>(UniPCActions, "UniTSPending", "Pending Actions");
   web::DBGrid& UniDBGridProcessed = make<web::DBGrid>(UniTSPrevious, "UniDBGridProcessed");
   web::DBGrid& UniDBGridPending = make<web::DBGrid>(UniTSPending, "UniDBGridPending");
+  web::Panel& UniPRouteAdd = make<web::Panel>(UniTSRoutes, "UniPRouteAdd");
+  web::Button& UniBAddRoute = make<web::Button>(UniPRouteAdd, "UniBAddRoute", "Add Route");
+  web::DBLookupComboBox& UniDBLCBRoutes = make<web::DBLookupComboBox>(UniPRouteAdd, "UniDBLCBRoutes");
   web::DBGrid& UniDBGridRoutes = make<web::DBGrid>(UniTSRoutes, "UniDBGridRoutes");
+  web::Button& UniBAddRecycle = make<web::Button>(UniTSRecycle, "UniBAddRecycle", "Add to Recycle List");
+  web::Panel& UniPAddToRecycleList = make<web::Panel>(UniTSRecycle, "UniPAddToRecycleList");
+  web::DBLookupComboBox& UniDBLCBRecycleProcessor = make<web::DBLookupComboBox>(UniPAddToRecycleList, "UniDBLCBRecycleProcessor");
+  web::DBLookupComboBox& UniDBLCBRecycleCategory = make<web::DBLookupComboBox>(UniPAddToRecycleList, "UniDBLCBRecycleCategory");
+  web::DBLookupComboBox& UniDBLCBRecycleSubcat = make<web::DBLookupComboBox>(UniPAddToRecycleList, "UniDBLCBRecycleSubcat");
+  web::DBLookupComboBox& UniDBLCBRecycleTemplate = make<web::DBLookupComboBox>(UniPAddToRecycleList, "UniDBLCBRecycleTemplate");
+  web::Button& UniBSubmitRecycle = make<web::Button>(UniPAddToRecycleList, "UniBSubmitRecycle", "Submit");
   web::DBGrid& UniDBGridRecycle = make<web::DBGrid>(UniTSRecycle, "UniDBGridRecycle");
   web::DBGrid& UniDBGridPOs = make<web::DBGrid>(UniTSPOs, "UniDBGridPOs");
+  web::Panel& UniPAddRule = make<web::Panel>(UniTSInvoiceRules, "UniPAddRule");
+  web::DBLookupComboBox& UniDBLCBRuleCategory = make<web::DBLookupComboBox>(UniPAddRule, "UniDBLCBRuleCategory");
+  web::DBLookupComboBox& UniDBLCBRuleSubcat = make<web::DBLookupComboBox>(UniPAddRule, "UniDBLCBRuleSubcat");
+  web::DBLookupComboBox& UniDBLCBRuleTemplate = make<web::DBLookupComboBox>(UniPAddRule, "UniDBLCBRuleTemplate");
+  web::ComboBox& UniCBRule = make<web::ComboBox>(UniPAddRule, "UniCBRule");
+  web::Button& UniBAddRule = make<web::Button>(UniPAddRule, "UniBAddRule", "Add Rule");
   web::DBGrid& UniDBGridInvoiceRules = make<web::DBGrid>(UniTSInvoiceRules, "UniDBGridInvoiceRules");
   web::DBGrid& UniDBGridEquipment = make<web::DBGrid>(UniTSEquipment, "UniDBGridEquipment");
   web::DBGrid& UniDBGridInteractions = make<web::DBGrid>(UniTSInteractions, "UniDBGridInteractions");
   web::DBMemo& UniDBMNotes = make<web::DBMemo>(UniTSNotes, "UniDBMNotes");
+  web::Panel& UniPAddPreference = make<web::Panel>(UniTSLikes, "UniPAddPreference");
+  web::Edit& UniEMinQty = make<web::Edit>(UniPAddPreference, "UniEMinQty");
+  web::DBLookupComboBox& UniDBLCBPrefCategory = make<web::DBLookupComboBox>(UniPAddPreference, "UniDBLCBPrefCategory");
+  web::DBLookupComboBox& UniDBLCBPrefSubcat = make<web::DBLookupComboBox>(UniPAddPreference, "UniDBLCBPrefSubcat");
+  web::DBLookupComboBox& UniDBLCBPrefTemplate = make<web::DBLookupComboBox>(UniPAddPreference, "UniDBLCBPrefTemplate");
+  web::Button& UniBAddPreference = make<web::Button>(UniPAddPreference, "UniBAddPreference", "Add Preference");
   web::DBGrid& UniDBGridLikes = make<web::DBGrid>(UniTSLikes, "UniDBGridLikes");
 
   // "Data Bearing Devices": the entry controls Add Serials also reads in "Drives" mode
   web::Panel& UniPDeviceEntry = make<web::Panel>(UniTSDevices, "UniPDeviceEntry");
+  web::DBLookupComboBox& UniDBLCBJobno = make<web::DBLookupComboBox>(UniPDeviceEntry, "UniDBLCBJobno");
+  web::Edit& UniESerial = make<web::Edit>(UniPDeviceEntry, "UniESerial");
   web::ComboBox& UniComboMake = make<web::ComboBox>(UniPDeviceEntry, "UniComboMake");
   web::ComboBox& UniComboType = make<web::ComboBox>(UniPDeviceEntry, "UniComboType");
   web::NumberEdit& UniNESize = make<web::NumberEdit>(UniPDeviceEntry, "UniNESize");
   web::ComboBox& UniCBSize = make<web::ComboBox>(UniPDeviceEntry, "UniCBSize");
   web::Edit& UniEParent = make<web::Edit>(UniPDeviceEntry, "UniEParent");
   web::ComboBox& UniCBMethod = make<web::ComboBox>(UniPDeviceEntry, "UniCBMethod");
+  web::Button& UniBAddDevice = make<web::Button>(UniPDeviceEntry, "UniBAddDevice", "Add Device");
+  web::Button& UniBAddMultiple = make<web::Button>(UniPDeviceEntry, "UniBAddMultiple", "Add Multiple Identical");
+  web::Label& UniLInStock = make<web::Label>(UniTSDevices, "UniLInStock", "Red indicates the item is in stock");
   web::DBGrid& UniDBGridDevices = make<web::DBGrid>(UniTSDevices, "UniDBGridDevices");
 
   // "Invoices"
@@ -138,9 +184,21 @@ class TUniFormCustomer : public web::Form {
 
   // "Events/Jobs"
   web::PageControl& UniPCEvents = make<web::PageControl>(UniTSEvents, "UniPCEvents");
-  web::TabSheet& UniTSEventList = make<web::TabSheet>(UniPCEvents, "UniTSEventList", "Events");
+  web::TabSheet& UniTSEventList = make<web::TabSheet>(UniPCEvents, "UniTSEventList", "Event List");
   web::TabSheet& UniTSUploaded = make<web::TabSheet>(UniPCEvents, "UniTSUploaded", "Uploaded Files");
   web::DBGrid& UniDBGridEvents = make<web::DBGrid>(UniTSEventList, "UniDBGridEvents");
+  // "Uploaded Files": the selected job's folder. The path shown is relative to the files folder.
+  web::Edit& UniECurrentPath = make<web::Edit>(UniTSUploaded, "UniECurrentPath");
+  web::Panel& UniPKinds = make<web::Panel>(UniTSUploaded, "UniPKinds");
+  web::CheckBox& UniCBXlsx = make<web::CheckBox>(UniPKinds, "UniCBXlsx", "XSLX Files");
+  web::CheckBox& UniCBTxt = make<web::CheckBox>(UniPKinds, "UniCBTxt", "Text Files", true);
+  web::CheckBox& UniCBJpg = make<web::CheckBox>(UniPKinds, "UniCBJpg", "JPG Images");
+  web::CheckBox& UniCBDocx = make<web::CheckBox>(UniPKinds, "UniCBDocx", "Word Docs");
+  web::CheckBox& UniCBPdf = make<web::CheckBox>(UniPKinds, "UniCBPdf", "PDF Files");
+  web::ListBox& UniListBoxFiles = make<web::ListBox>(UniTSUploaded, "UniListBoxFiles");
+  web::Panel& UniPFileButtons = make<web::Panel>(UniTSUploaded, "UniPFileButtons");
+  web::Upload& UniUploadFiles = make<web::Upload>(UniPFileButtons, "UniUploadFiles", "Upload Files");
+  web::Button& UniBDownload = make<web::Button>(UniPFileButtons, "UniBDownload", "Download Files");
 
   // ---- handlers
   void UniFormCreate();
@@ -164,10 +222,39 @@ class TUniFormCustomer : public web::Form {
   void MyCallsClick();
   void BroadcastEmailClick();
   void ShowBlanksweepClick();
+  // Customer lists
+  void UniBAddActionClick();
+  void UniBAddActionOkClick();
+  void UniBProcessActionClick();
+  void UniBAddRouteClick();
+  void UniDBLCBRoutesCloseUp();
+  void UniBAddRecycleClick();
+  void UniBSubmitRecycleClick();
+  void UniBAddRuleClick();
+  void UniBAddPreferenceClick();
+  // Deletes the current row of a list through the workbench's delete and shows the list again.
+  void DeleteListRow(const char* table, const char* keyField, data::Dataset& list);
+  // Devices
+  void UniBAddDeviceClick();
+  void UniBAddMultipleClick();
+  void UniDBGridDevicesTitleClick(int col, const std::string& fieldName);
+  void TakeIntoStock();
+  // Events
+  void UniDBGridEventsCellClick(int col);
+  void UniDBGridEventsTitleClick(int col, const std::string& fieldName);
+  void CopyAddEventClick();
+  void EditEventClick();
+  // Job files
+  void UniPCEventsChange();
+  void ListJobFiles();
+  void UniBDownloadClick();
+  // Posts the job number to the companion's job service; a failure is shown as a message.
+  void SendJobNoToEndpoint(const std::string& jobNumber);
 
  private:
   void buildLayout();
   void setCustomerControlsEnabled(bool on);
+  void buildListPages();
 };
 
 TUniFormCustomer& UniFormCustomer();

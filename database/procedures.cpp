@@ -13,6 +13,7 @@ void registerProcedures() {
     registerCoreProcedures(cat);
     registerSessionProcedures(cat);
     registerCustomerListProcedures(cat);
+    registerCustomerEditProcedures(cat);
     registerIntakeProcedures(cat);
     registerStockListingProcedures(cat);
     registerAccountingProcedures(cat);

@@ -180,7 +180,7 @@ void TUniFDashboard::BuildTree() {
       "WHERE cg.company_id = :company_id ORDER BY c.customer_name, cg.customer_id",
       company);
   auto jobs = conn.select(
-      "SELECT vehicleschedule_id, scheduled_date, customer_id FROM vehicleschedule WHERE company_id = :company_id "
+      "SELECT vehicleschedule_id, vehicleschedule_date, customer_id FROM vehicleschedule WHERE company_id = :company_id "
       "ORDER BY vehicleschedule_id",
       company);
 

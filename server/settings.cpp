@@ -53,6 +53,7 @@ const std::vector<Option>& options() {
       {"--token-site", "ZORV_TOKEN_SITE", "the token's public web site (https://www.cindermint.example)", [](ServerSettings& s, const std::string& v) { s.tokenSite = v; }, nullptr},
       {"--incident-setup-code", "ZORV_INCIDENT_SETUP_CODE", "code that opens the incident portal's Setup page (none)", [](ServerSettings& s, const std::string& v) { s.incidentSetupCode = v; }, nullptr},
       {"--maps-key", "ZORV_MAPS_KEY", "map control API key", [](ServerSettings& s, const std::string& v) { s.mapsApiKey = v; }, nullptr},
+      {"--jobno-url", "ZORV_JOBNO_URL", "address the job-number post goes to", [](ServerSettings& s, const std::string& v) { s.jobnoUrl = v; }, nullptr},
       {"--google-token-url", "ZORV_GOOGLE_TOKEN_URL", "Google OAuth token endpoint", [](ServerSettings& s, const std::string& v) { s.googleTokenUrl = v; }, nullptr},
       {"--google-userinfo-url", "ZORV_GOOGLE_USERINFO_URL", "Google user-info endpoint", [](ServerSettings& s, const std::string& v) { s.googleUserInfoUrl = v; }, nullptr},
       {"--google-client-id", "ZORV_GOOGLE_CLIENT_ID", "Google OAuth client id", [](ServerSettings& s, const std::string& v) { s.googleClientId = v; }, nullptr},

@@ -28,6 +28,8 @@ struct ServerSettings {
   // The code that opens the incident portal's Setup page to tenants other than the maker's own;
   // empty: never opened by a code.
   std::string incidentSetupCode;
+  // Where "Download Files" posts a job number; empty: the central companion host's service.
+  std::string jobnoUrl;
   // Sign-in: Google's endpoints and client, the corporate identity provider, the callback host.
   std::string googleTokenUrl = "https://oauth2.googleapis.com/token";
   std::string googleUserInfoUrl = "https://www.googleapis.com/oauth2/v2/userinfo";
@@ -42,6 +44,9 @@ struct ServerSettings {
   bool testForms = false;       // start sessions on the framework's check form (browser tests only)
   bool help = false;
 
+  std::string jobNumberUrl() const {
+    return jobnoUrl.empty() ? "https://" + companionHosts.central + "/brevane/readjobno.asmx/Portjson" : jobnoUrl;
+  }
   const std::string& serverDb() const { return serverModuleDb.empty() ? productionDb : serverModuleDb; }
 };
 

@@ -1,7 +1,5 @@
 #include "session/login_form.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
@@ -9,6 +7,7 @@
 
 #include "database/passwords.h"
 #include "platform/web/links.h"
+#include "server/http_client.h"
 #include "server/settings.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
@@ -16,37 +15,8 @@
 
 namespace {
 
-struct HttpAnswer {
-  long status = 0;
-  std::string body;
-};
-
-size_t collect(char* data, size_t size, size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
-}
-
-// One request; `form` set makes it a form-encoded POST. Raises on a transport failure.
-HttpAnswer httpRequest(const std::string& url, const std::string* form) {
-  CURL* curl = curl_easy_init();
-  if (!curl) throw std::runtime_error("cannot start an HTTP request");
-  HttpAnswer a;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.body);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (form) {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form->c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(form->size()));
-  }
-  const CURLcode rc = curl_easy_perform(curl);
-  if (rc == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.status);
-  curl_easy_cleanup(curl);
-  if (rc != CURLE_OK) throw std::runtime_error(curl_easy_strerror(rc));
-  return a;
-}
+using net::HttpAnswer;
+using net::httpRequest;
 
 const char* const kProductionMode = "             Production Database";
 const char* const kSandboxMode = "               Sandbox Database";

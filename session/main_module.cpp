@@ -277,6 +277,11 @@ void TUniMainModule::wireHandlers() {
   UniTableCustomer.afterOpen = [this](data::Dataset& d) { UniTableCustomerAfterOpen(d); };
   UniTableCustomer.beforeClose = [this](data::Dataset& d) { UniTableCustomerBeforeClose(d); };
   UniQRecycleListGrid.afterScroll = [this](data::Dataset& d) { UniQRecycleListGridAfterScroll(d); };
+  // A note typed for a customer without one becomes the customer's note row.
+  UniDSNotes.autoInsert = true;
+  UniTableNotes.beforePost = [this](data::Dataset& d) {
+    if (d.field("company_id").isNull()) d.field("company_id").setAsInteger(FUserRecord.Companyid);
+  };
   UniSPSortProcess.afterOpen = [this](data::Dataset& d) { UniSPSortProcessAfterOpen(d); };
   UniSPGetGUID.afterExecute = [this](data::Dataset& d) { UniSPGetGUIDAfterExecute(d); };
   dbData.afterOpen = [this](data::Dataset& d) { dbDataAfterOpen(d); };

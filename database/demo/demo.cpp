@@ -82,8 +82,8 @@ void ensureReferenceData(data::Connection& conn) {
                {"R2v3 tested for resale", "V"}});
   if (empty("events_pickup_type"))
     insertAll(conn, "events_pickup_type", {"events_pickup_type", "events_pickup_type_full_desc"},
-              {{"PU", "Pickup at customer site"}, {"DO", "Drop off by customer"},
-               {"OS", "Onsite service"}, {"SH", "Onsite drive shredding"}});
+              {{"P", "Pickup at customer site"}, {"D", "Drop off by customer"},
+               {"O", "Onsite service"}, {"S", "Onsite drive shredding"}});
 }
 
 void loadDemoData(data::Connection& conn, bool sandbox) {
@@ -161,6 +161,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   int jobNo = 1001;
   struct Job { int customer, jobnumber; };
   std::vector<Job> allJobs;
+  const char* const kEventTypes[] = {"P", "D", "O", "S"};
   for (int c = 0; c < 8; ++c) {
     int id = c + 1;
     bool carrier = c == 5;
@@ -172,7 +173,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
     if (carrier) continue;
     for (int j = 0; j < 3; ++j, ++jobNo) {
       int daysAgo = 5 + (c * 3 + j) * 11;
-      jobs.push_back({jobNo, 1, id, 1 + j % 4, 1 + j % 2, 6, 1, demo::kAdminId, isoDate(daysAgo),
+      jobs.push_back({jobNo, 1, id, kEventTypes[j % 4], 1 + j % 2, 6, 1, demo::kAdminId, isoDate(daysAgo),
                       "09:00", "Job " + std::to_string(jobNo) + ": " + std::to_string(10 + j * 5) + " pallets",
                       j == 0 ? "C" : "O", j == 2 ? "N" : "Y"});
       const char* stages[] = {"Receiving", "Sorting", "Data Wipe", "Testing", "Grading", "Shipping"};
@@ -189,14 +190,14 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   }
   // Company 2: one customer and one job.
   customers.push_back({9, 2, "Other Tenant Customer", "1 Far Rd", "Tulsa", "OK", "74101", "918-555-0111", "c@other.example", "Oli", "N"});
-  jobs.push_back({5001, 2, 9, 1, 3, Value(), 3, demo::kOtherAdminId, isoDate(3), "10:00", "Other tenant job", "O", "Y"});
+  jobs.push_back({5001, 2, 9, "P", 3, Value(), 3, demo::kOtherAdminId, isoDate(3), "10:00", "Other tenant job", "O", "Y"});
   flows.push_back({2, 5001, 9, isoDate(3), "Receiving", "Tier 1", "Medium", "Recieved", "No", "No", "No", "No", "", "N", demo::kOtherAdminId});
   insertAll(conn, "customer", {"customer_id", "company_id", "customer_name", "customer_address", "customer_city", "customer_state", "customer_zip", "customer_phone", "customer_email", "contact_name", "carrier"}, customers);
   loadDemoCustomerDetails(conn);
   insertAll(conn, "notes", {"company_id", "customer_id", "note", "respperson_id"}, notes);
   insertAll(conn, "vehicle", {"vehicle_id", "company_id", "vehicle_name", "licence_plate"},
             {{1, 1, "Box Truck 1", "TX-1001"}, {2, 1, "Sprinter Van", "TX-1002"}, {3, 2, "Flatbed", "OK-2001"}});
-  insertAll(conn, "vehicleschedule", {"vehicleschedule_id", "company_id", "customer_id", "events_pickup_type_id", "vehicle_id", "carrier_id", "sclocation_id", "respperson_id", "scheduled_date", "scheduled_time", "vehicleschedule_notes", "status", "received"}, jobs);
+  insertAll(conn, "vehicleschedule", {"vehicleschedule_id", "company_id", "customer_id", "vehicleschedule_pickupdelivery", "vehicle_id", "carrier_id", "sclocation_id", "vehicleschedule_createdby", "vehicleschedule_date", "pickup_time", "vehicleschedule_notes", "status", "received"}, jobs);
   insertAll(conn, "process_flow", {"company_id", "jobnumber", "customer_id", "date_in", "sortprocess", "sorttier", "priority", "status", "datacert", "senttoitroom", "dismantle", "readytobill", "jobnotes", "closed", "respperson_id"}, flows);
   insertAll(conn, "recyclelist", {"company_id", "customer_id", "category_id", "subcategory_id", "itemtemplate_id", "imagefile", "downstream_processor"}, recycle);
   insertAll(conn, "equipment", {"company_id", "customer_id", "equipment_name", "equipment_type", "serial_number", "quantity", "notes"}, equipment);

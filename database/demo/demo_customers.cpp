@@ -1,10 +1,16 @@
 #include "database/demo/demo_customers.h"
 
+#include "database/demo/bulk.h"
 #include "database/demo/demo.h"
 
 namespace db {
 
 void loadDemoCustomerDetails(data::Connection& conn) {
+  insertAll(conn, "country", {"country_id", "country_name"}, {{1, "United States"}, {2, "Canada"}, {3, "United Kingdom"}});
+  insertAll(conn, "states", {"country_id", "state_code", "state_name"},
+            {{1, "TX", "Texas"}, {1, "OK", "Oklahoma"}, {1, "CA", "California"}, {1, "NY", "New York"},
+             {1, "AZ", "Arizona"}, {2, "ON", "Ontario"}, {2, "BC", "British Columbia"}, {3, "ENG", "England"},
+             {3, "SCT", "Scotland"}});
   struct Contact {
     int id;
     const char *sal, *first, *last, *title, *lead, *employee, *flags;   // flags: supplier, manufacturer, residential, pickups
@@ -31,11 +37,16 @@ void loadDemoCustomerDetails(data::Connection& conn) {
         "n_zip = customer_zip, n_phone = customer_phone, n_email = customer_email, n_leadfrom = :lead, "
         "lead_from = :lead, mobile = :mobile, county = :county, employees = :employee, sclocation_id = :location, "
         "supplier = :supplier, manufacturer = :manufacturer, residential = :residential, "
-        "requirespickup = :pickups WHERE customer_id = :id",
+        "requirespickup = :pickups, user3 = 'United States', webaddress = :web, payment_terms = '30 Days', "
+        "pickuppriority = 'Medium', sorttype = :sort, taxrate = 8.25, latitude = :lat, longitude = :lng "
+        "WHERE customer_id = :id",
         {{"sal", c.sal}, {"first", c.first}, {"last", c.last}, {"title", c.title}, {"lead", c.lead},
          {"mobile", "555-0" + std::to_string(100 + c.id)}, {"county", c.id == 9 ? "Tulsa" : "Travis"},
          {"employee", c.employee}, {"location", c.location}, {"supplier", flag(0)}, {"manufacturer", flag(1)},
-         {"residential", flag(2)}, {"pickups", flag(3)}, {"id", c.id}});
+         {"residential", flag(2)}, {"pickups", flag(3)}, {"id", c.id},
+         {"web", "https://customer" + std::to_string(c.id) + ".example"},
+         {"sort", c.id == 9 ? "Standard" : c.id % 2 ? "Full Audit" : "Test and Grade"},
+         {"lat", (c.id == 9 ? 36.15 : 30.27) + c.id / 1000.0}, {"lng", (c.id == 9 ? -95.99 : -97.74) - c.id / 1000.0}});
   }
 }
 

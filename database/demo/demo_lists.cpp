@@ -57,10 +57,11 @@ void loadDemoLists(data::Connection& conn) {
               {c1, demo::kMainLocationId, "Quarterly Sweep", "Q", "Monday", Value(), 1, "Monday", 1, "Wednesday", 2, "Friday", 1, "Y"},
               {c2, demo::kOtherLocationId, "Tulsa Run", "W", "Friday", Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), "Y"}});
 
-  insertAll(conn, "sort_level", {"company_id", "sclocation_id", "display_value", "sortorder"},
-             {{c1, Value(), "Tier 1 - Full Audit", 1}, {c1, Value(), "Tier 2 - Test and Grade", 2},
-              {c1, Value(), "Tier 3 - Recycle Only", 3}, {c1, demo::kNorthLocationId, "North: Bulk Sort", 4},
-              {c2, Value(), "Standard Sort", 1}});
+  insertAll(conn, "sort_level", {"company_id", "sclocation_id", "display_value", "sortorder", "sort_description"},
+             {{c1, Value(), "Tier 1 - Full Audit", 1, "Full Audit"}, {c1, Value(), "Tier 2 - Test and Grade", 2, "Test and Grade"},
+              {c1, Value(), "Tier 3 - Recycle Only", 3, "Recycle Only"},
+              {c1, demo::kNorthLocationId, "North: Bulk Sort", 4, "Bulk Sort"},
+              {c2, Value(), "Standard Sort", 1, "Standard"}});
   insertAll(conn, "event_specialinstructions", {"event_specialinstructions_id", "company_id", "event_specialinstruction"},
              {{1, c1, "Call ahead 30 minutes"}, {2, c1, "Use loading dock B"}, {3, c1, "Bring a pallet jack"},
               {4, c1, "Record serial numbers on site"}, {5, c2, "Gate code at the front desk"}});

@@ -174,11 +174,11 @@ Tenant makeTenant(data::Connection& conn, int n, const std::string& passwordHash
     customers.add({company, "Bench Customer " + std::to_string(c + 1), "Austin", c == 0 ? "Y" : "N"});
   customers.flush();
   data::RowSet ids = conn.select("SELECT customer_id FROM customer WHERE company_id = :c ORDER BY customer_id", {{"c", company}});
-  BulkInsert jobs(conn, "vehicleschedule", {"company_id", "customer_id", "events_pickup_type_id", "scheduled_date", "status"}, 50);
+  BulkInsert jobs(conn, "vehicleschedule", {"company_id", "customer_id", "vehicleschedule_pickupdelivery", "vehicleschedule_date", "status"}, 50);
   std::uniform_int_distribution<int> pickDays(0, 1095);
   for (int j = 0; j < 500; ++j) {
     int customer = static_cast<int>(ids.rows[static_cast<size_t>(j) % ids.rows.size()][0].asInt64());
-    jobs.add({company, customer, 1, isoDateFromToday(-pickDays(rng)), "O"});
+    jobs.add({company, customer, "P", isoDateFromToday(-pickDays(rng)), "O"});
   }
   jobs.flush();
   // A job's number is its event id.

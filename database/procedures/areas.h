@@ -9,6 +9,7 @@ namespace db {
 void registerCoreProcedures(data::ProcedureCatalog& cat);
 void registerSessionProcedures(data::ProcedureCatalog& cat);
 void registerCustomerListProcedures(data::ProcedureCatalog& cat);
+void registerCustomerEditProcedures(data::ProcedureCatalog& cat);
 void registerIntakeProcedures(data::ProcedureCatalog& cat);
 void registerStockListingProcedures(data::ProcedureCatalog& cat);
 void registerAccountingProcedures(data::ProcedureCatalog& cat);

@@ -5,6 +5,7 @@
 // Lists that receive only a customer id take the tenant from the customer row itself: a row is
 // listed only when its company is the customer's.
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "database/procedures/areas.h"
@@ -56,7 +57,92 @@ void addDevice(data::ProcContext& ctx) {
        {"resp", ctx.in("respperson_id")}});
 }
 
+// Takes a customer's device into stock as a new item at the caller's location. A device already
+// in stock is refused here, whatever the list showed, so a second click never makes a second item.
+void takeDeviceIntoStock(data::ProcContext& ctx) {
+  const Value company = companyParam(ctx), customer = ctx.in("customer_id");
+  requireOwned(ctx.conn, "Customer", "customer", "customer_id", customer, company);
+  const Value location = optionalId(ctx, "sclocation_id");
+  if (location.isNull()) throw data::DatabaseError("A device is taken into stock at a location.");
+  requireOwned(ctx.conn, "Location", "sclocation", "sclocation_id", location, company);
+  const Value resp = ctx.in("respperson_id");
+  if (companyOfEmployee(ctx.conn, resp) != company.asInt64())
+    throw data::DatabaseError("Employee " + resp.asString() + " does not belong to this company.");
+  const data::Binds device = {{"serial", ctx.inText("serialno")}, {"customer", customer}, {"company", company}};
+  data::RowSet found = ctx.conn.select(
+      "SELECT databearing_id, jobno, make, devicetype, item_id FROM databearingdevices "
+      "WHERE serialno = :serial AND customer_id = :customer AND company_id = :company "
+      "ORDER BY CASE WHEN item_id IS NULL THEN 0 ELSE 1 END, databearing_id",
+      device);
+  if (found.rows.empty())
+    throw data::DatabaseError("Device \"" + ctx.inText("serialno") + "\" is not a device of this customer.");
+  const auto& d = found.rows[0];
+  if (!d[4].isNull()) throw data::DatabaseError("Item is already in stock");
+  const std::string name = data::trimmed(d[2].asString() + " " + d[3].asString()).empty()
+                               ? std::string("Data bearing device")
+                               : std::string(data::trimmed(d[2].asString() + " " + d[3].asString()));
+  const int64_t item = ctx.conn.insert(
+      "INSERT INTO item (company_id, item_barcode, item_name, serial_number, sclocation_id, respperson_id, "
+      "customer_id, jobnumber, stockadded_on, stock_item_flag) VALUES (:company, :pending, :name, :serial, :location, "
+      ":resp, :customer, :job, CURRENT_DATE, 'Y')",
+      {{"company", company}, {"pending", "ZVNEW"}, {"name", name}, {"serial", ctx.inText("serialno")},
+       {"location", location}, {"resp", resp}, {"customer", customer}, {"job", d[1]}},
+      "item_id");
+  // The barcode comes from the item's own id, as every new item's does.
+  char barcode[24];
+  std::snprintf(barcode, sizeof barcode, "ZV%08lld", static_cast<long long>(item));
+  ctx.conn.execute("UPDATE item SET item_barcode = :b WHERE item_id = :id", {{"b", barcode}, {"id", item}});
+  // Only a device still out of stock is marked, so two takes at once cannot both succeed.
+  if (ctx.conn.execute("UPDATE databearingdevices SET item_id = :item WHERE databearing_id = :id AND item_id IS NULL",
+                       {{"item", item}, {"id", d[0]}}) != 1)
+    throw data::DatabaseError("Item is already in stock");
+  ctx.setOut("item_barcode", std::string(barcode));
+}
+
 // ------------------------------------------------------------------ adding to the customer's lists
+
+// A pending action for the customer on the chosen day ("MM/dd/yyyy").
+void addAction(data::ProcContext& ctx) {
+  const Value company = companyParam(ctx);
+  requireOwned(ctx.conn, "Customer", "customer", "customer_id", ctx.in("customer_id"), company);
+  const Value action = optionalId(ctx, "actions_id");
+  if (action.isNull()) throw data::DatabaseError("Choose the action to add.");
+  requireOwned(ctx.conn, "Action", "actions", "actions_id", action, company);
+  const std::string day = ctx.inText("actiondate");
+  unsigned m = 0, d = 0, y = 0;
+  char tail = 0;
+  if (day.size() != 10 || std::sscanf(day.c_str(), "%2u/%2u/%4u%c", &m, &d, &y, &tail) != 3)
+    throw data::DatabaseError("The action date \"" + day + "\" is not a date of the form MM/dd/yyyy.");
+  char iso[16];
+  std::snprintf(iso, sizeof iso, "%04u-%02u-%02u", y, m, d);
+  const std::string isoDay = requireIsoDate(iso, "The action date");
+  ctx.conn.execute(
+      "INSERT INTO customer_actions (company_id, customer_id, actions_id, actiondate, respperson_id, processed) "
+      "VALUES (:company, :customer, :action, :day, :resp, 'N')",
+      {{"company", company}, {"customer", ctx.in("customer_id")}, {"action", action}, {"day", isoDay},
+       {"resp", ctx.in("resppersonid")}});
+}
+
+// Puts the customer on the company's route of that name, once.
+void addRouteCustomer(data::ProcContext& ctx) {
+  const Value company = companyParam(ctx), customer = ctx.in("Customer_ID");
+  requireOwned(ctx.conn, "Customer", "customer", "customer_id", customer, company);
+  const std::string name = ctx.inText("Route_Name");
+  data::RowSet route = ctx.conn.select(
+      "SELECT MIN(route_id) FROM routes WHERE route_name = :name AND company_id = :company",
+      {{"name", name}, {"company", company}});
+  if (route.rows.empty() || route.rows[0][0].isNull())
+    throw data::DatabaseError("\"" + name + "\" is not a route of this company.");
+  const Value routeId = route.rows[0][0];
+  if (!ctx.conn.select("SELECT 1 FROM route_customer WHERE route_id = :route AND customer_id = :customer "
+                       "AND company_id = :company",
+                       {{"route", routeId}, {"customer", customer}, {"company", company}}).rows.empty())
+    throw data::DatabaseError("Customer " + customer.asString() + " is already on route " + name + ".");
+  ctx.conn.execute("INSERT INTO route_customer (company_id, route_id, customer_id, pickup_order) "
+                   "VALUES (:company, :route, :customer, :order)",
+                   {{"company", company}, {"route", routeId}, {"customer", customer},
+                    {"order", ctx.isNull("Pickup_order") ? Value(1) : ctx.in("Pickup_order")}});
+}
 
 // The customer and the catalogue ids of an add call, checked against the caller's company.
 struct CatalogueChoice {
@@ -210,12 +296,12 @@ void fetchEvents(data::ProcContext& ctx) {
       {"vehicleschedule_closedby", "vehicleschedule_closedby"},
       {"vehicleschedule_notes", "vehicleschedule_notes"}};
   ctx.setRows(select(ctx,
-      "SELECT vs.vehicleschedule_id, cu.customer_name AS \"Customer_Name\", vs.scheduled_date AS \"vehicleschedule_Date\", "
-      "v.vehicle_name, l.sclocation_name, pt.events_pickup_type AS \"VEHICLESCHEDULE_PICKUPDELIVERY\", "
+      "SELECT vs.vehicleschedule_id, cu.customer_name AS \"Customer_Name\", vs.vehicleschedule_date AS \"vehicleschedule_Date\", "
+      "v.vehicle_name, l.sclocation_name, vs.vehicleschedule_pickupdelivery AS \"VEHICLESCHEDULE_PICKUPDELIVERY\", "
       "(SELECT MIN(ro.route_name) FROM route_customer rc JOIN routes ro ON ro.route_id = rc.route_id "
       " AND ro.company_id = rc.company_id WHERE rc.customer_id = vs.customer_id AND rc.company_id = vs.company_id) "
       " AS route_name, "
-      "vs.sorttype, vs.scheduled_time AS pickup_time, vs.vehicleschedule_resources, cr.customer_name AS \"Carrier\", "
+      "vs.sorttype, vs.pickup_time, vs.vehicleschedule_resources, cr.customer_name AS \"Carrier\", "
       "r.respperson_name AS vehicleschedule_createdby, vs.privatenotes, vs.data_cert_needed, "
       "CASE WHEN vs.status = 'C' THEN 'Closed' ELSE 'Open' END AS vehicleschedule_closedby, "
       "'View' AS \"Pickup Form\", vs.vehicleschedule_notes, vs.customer_id "
@@ -223,9 +309,8 @@ void fetchEvents(data::ProcContext& ctx) {
       "JOIN customer cu ON cu.customer_id = vs.customer_id AND cu.company_id = vs.company_id "
       "LEFT JOIN vehicle v ON v.vehicle_id = vs.vehicle_id AND v.company_id = vs.company_id "
       "LEFT JOIN sclocation l ON l.sclocation_id = vs.sclocation_id AND l.company_id = vs.company_id "
-      "LEFT JOIN events_pickup_type pt ON pt.events_pickup_type_id = vs.events_pickup_type_id "
       "LEFT JOIN customer cr ON cr.customer_id = vs.carrier_id AND cr.company_id = vs.company_id "
-      "LEFT JOIN respperson r ON r.respperson_id = vs.respperson_id AND r.company_id = vs.company_id "
+      "LEFT JOIN respperson r ON r.respperson_id = vs.vehicleschedule_createdby AND r.company_id = vs.company_id "
       "WHERE vs.company_id = :company_id AND vs.customer_id = :customer_id" +
       orderByClause(order, ctx.inText("Orderby"), ctx.inText("AscDesc"))));
 }
@@ -243,12 +328,14 @@ void cloneEvent(data::ProcContext& ctx) {
     data::Binds binds = common;
     binds.emplace_back("source", source);
     newId = ctx.conn.insert(
-        "INSERT INTO vehicleschedule (company_id, customer_id, events_pickup_type_id, vehicle_id, "
-        "carrier_id, sclocation_id, respperson_id, scheduled_date, scheduled_time, vehicleschedule_notes, sorttype, "
-        "vehicleschedule_resources, privatenotes, data_cert_needed, status, received) "
-        "SELECT company_id, customer_id, events_pickup_type_id, vehicle_id, carrier_id, sclocation_id, :resp, "
-        "scheduled_date, scheduled_time, vehicleschedule_notes, sorttype, vehicleschedule_resources, privatenotes, "
-        "data_cert_needed, 'O', 'N' FROM vehicleschedule WHERE vehicleschedule_id = :source AND company_id = :company",
+        "INSERT INTO vehicleschedule (company_id, customer_id, vehicleschedule_pickupdelivery, vehicle_id, "
+        "carrier_id, sclocation_id, vehicleschedule_createdby, vehicleschedule_date, pickup_time, "
+        "vehicleschedule_tripnumber, customer_order_no, vehicleschedule_notes, sorttype, vehicleschedule_resources, "
+        "privatenotes, data_cert_needed, status, received) "
+        "SELECT company_id, customer_id, vehicleschedule_pickupdelivery, vehicle_id, carrier_id, sclocation_id, :resp, "
+        "vehicleschedule_date, pickup_time, vehicleschedule_tripnumber, customer_order_no, vehicleschedule_notes, "
+        "sorttype, vehicleschedule_resources, privatenotes, data_cert_needed, 'O', 'N' FROM vehicleschedule "
+        "WHERE vehicleschedule_id = :source AND company_id = :company",
         binds, "vehicleschedule_id");
     ctx.conn.execute(
         "INSERT INTO vehicleschedule_specialinstructions (company_id, vehicleschedule_id, event_specialinstructions_id) "
@@ -262,8 +349,8 @@ void cloneEvent(data::ProcContext& ctx) {
     binds.emplace_back("location", ctx.conn.select("SELECT location FROM respperson WHERE respperson_id = :resp",
                                                    {{"resp", resp}}).rows.at(0).at(0));
     newId = ctx.conn.insert(
-        "INSERT INTO vehicleschedule (company_id, customer_id, sclocation_id, respperson_id, "
-        "scheduled_date, status, received) VALUES (:company, :customer, :location, :resp, CURRENT_DATE, 'O', 'N')",
+        "INSERT INTO vehicleschedule (company_id, customer_id, sclocation_id, vehicleschedule_createdby, "
+        "vehicleschedule_date, status, received) VALUES (:company, :customer, :location, :resp, CURRENT_DATE, 'O', 'N')",
         binds, "vehicleschedule_id");
   }
   ctx.setOut("newevent_id", Value(static_cast<long long>(newId)));
@@ -309,6 +396,21 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
        intIn("respperson_id"), textIn("host_device_id", 25), textIn("parent", 20), textIn("method", 1),
        textIn("hddsize", 10), intIn("company_id")},
       addDevice, true);
+
+  add(cat, "add_dbdevice_take_into_stock",
+      {textIn("serialno", 50), intIn("sclocation_id"), intIn("respperson_id"), intIn("customer_id"),
+       intIn("company_id"), textInOut("item_barcode", 20)},
+      takeDeviceIntoStock, true);
+
+  add(cat, "UNIGUI_addanaction",
+      {intIn("customer_id"), intIn("actions_id"), textIn("actiondate", 10), intIn("resppersonid"),
+       intIn("company_id")},
+      addAction, true);
+
+  // company_id is ours: the route is found by its name within the caller's company only.
+  add(cat, "UNIGUI_add_route_customer",
+      {textIn("Route_Name", 100), intIn("Customer_ID"), intIn("Pickup_order"), intIn("company_id")},
+      addRouteCustomer, true);
 
   // The billing pages are addresses the invoice rows carry.
   addListing(cat, "usp_fetch_invoice", {intIn("customer_id"), intIn("company_id")},

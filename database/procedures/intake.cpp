@@ -286,7 +286,7 @@ void registerIntakeProcedures(data::ProcedureCatalog& cat) {
 
   // Open jobs of a customer; the tenant is the customer's own.
   addListing(cat, "UNIGUI_usp_fetch_open_jobnos", {intIn("customer_id")},
-             "SELECT v.vehicleschedule_id, v.scheduled_date "
+             "SELECT v.vehicleschedule_id, v.vehicleschedule_date "
              "FROM vehicleschedule v JOIN customer c ON c.customer_id = v.customer_id AND c.company_id = v.company_id "
              "WHERE v.customer_id = :customer_id AND v.status = 'O' "
              "ORDER BY v.vehicleschedule_id DESC");

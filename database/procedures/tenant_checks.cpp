@@ -111,3 +111,15 @@ std::string nextIsoDate(std::string_view isoDate) {
 }
 
 }  // namespace db::proc
+
+namespace db::proc {
+
+bool oneEmailAddress(std::string_view s) {
+  const auto at = s.find('@');
+  if (at == 0 || at == std::string_view::npos || s.find('@', at + 1) != std::string_view::npos) return false;
+  if (s.find_first_of(" \t,;<>\"") != std::string_view::npos) return false;
+  const auto dot = s.find('.', at + 2);
+  return dot != std::string_view::npos && dot + 1 < s.size();
+}
+
+}  // namespace db::proc

@@ -42,6 +42,9 @@ std::string orderByClause(const std::vector<std::pair<std::string, std::string>>
 
 // "YYYY-MM-DD" checked as a calendar date; raises DatabaseError naming `what` otherwise.
 std::string requireIsoDate(std::string_view text, const char* what);
+// One e-mail address: something before a single "@", a dotted host after it, no blanks or
+// separators (so never a list of addresses).
+bool oneEmailAddress(std::string_view s);
 // The day after an ISO date.
 std::string nextIsoDate(std::string_view isoDate);
 

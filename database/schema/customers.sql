@@ -37,10 +37,11 @@ CREATE TABLE vehicle (
 );
 CREATE INDEX ix_vehicle_company ON vehicle (company_id);
 
--- Kinds of event (pickup, drop-off, ...); the same list for every company.
+-- Kinds of event (pickup, drop-off, ...); the same list for every company. An event keeps the
+-- kind's one-letter code.
 CREATE TABLE events_pickup_type (
   events_pickup_type_id ID,
-  events_pickup_type CITEXT(30) NOT NULL,
+  events_pickup_type VARCHAR(1) NOT NULL,
   events_pickup_type_full_desc CITEXT(100)
 );
 
@@ -50,20 +51,22 @@ CREATE TABLE vehicleschedule (
   vehicleschedule_id ID,
   company_id INTEGER NOT NULL,
   customer_id INTEGER NOT NULL,
-  events_pickup_type_id INTEGER,
+  vehicleschedule_pickupdelivery VARCHAR(1),   -- events_pickup_type code
   vehicle_id INTEGER,
   carrier_id INTEGER,
   sclocation_id INTEGER,
-  respperson_id INTEGER,
-  scheduled_date DATE,
-  scheduled_time VARCHAR(8),
+  vehicleschedule_createdby INTEGER,           -- respperson_id of the employee who scheduled it
+  vehicleschedule_date DATE,
+  pickup_time VARCHAR(5),                      -- HH:MM
+  vehicleschedule_tripnumber VARCHAR(2),       -- the event's order in its day's trip, "" when none
+  customer_order_no CITEXT(50),
   vehicleschedule_notes TEXT,
   status VARCHAR(1) NOT NULL DEFAULT 'O',
   received VARCHAR(1) NOT NULL DEFAULT 'N',
   created_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 );
 CREATE INDEX ix_vehicleschedule_customer ON vehicleschedule (customer_id);
-CREATE INDEX ix_vehicleschedule_company_date ON vehicleschedule (company_id, scheduled_date);
+CREATE INDEX ix_vehicleschedule_company_date ON vehicleschedule (company_id, vehicleschedule_date);
 
 -- What a customer sends for recycling; downstream_processor is the sclocation_id of the
 -- processor that takes it.

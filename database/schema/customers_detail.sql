@@ -28,3 +28,33 @@ ALTER TABLE customer ADD COLUMN requirespickup VARCHAR(1) NOT NULL DEFAULT 'N';
 ALTER TABLE customer ADD COLUMN addaslocation VARCHAR(1) NOT NULL DEFAULT 'N';
 ALTER TABLE customer ADD COLUMN ebol VARCHAR(1) NOT NULL DEFAULT 'N';
 CREATE INDEX ix_customer_company_last ON customer (company_id, n_last);
+
+-- What Add / Edit Customer keeps beyond the workbench's fields. user3 holds the country name;
+-- sorttype the sort_description of the customer's usual sort level. One plain coordinate pair
+-- places the customer on maps and routes.
+ALTER TABLE customer ADD COLUMN webaddress CITEXT(100);
+ALTER TABLE customer ADD COLUMN payment_terms CITEXT(20);
+ALTER TABLE customer ADD COLUMN pickuppriority CITEXT(10);
+ALTER TABLE customer ADD COLUMN user3 CITEXT(50);
+ALTER TABLE customer ADD COLUMN sorttype CITEXT(75);
+ALTER TABLE customer ADD COLUMN fax VARCHAR(25);
+ALTER TABLE customer ADD COLUMN sitecode CITEXT(25);
+ALTER TABLE customer ADD COLUMN pickup_instruction TEXT;
+ALTER TABLE customer ADD COLUMN taxrate DOUBLE PRECISION;
+ALTER TABLE customer ADD COLUMN qbid INTEGER;
+ALTER TABLE customer ADD COLUMN latitude DOUBLE PRECISION;
+ALTER TABLE customer ADD COLUMN longitude DOUBLE PRECISION;
+
+-- Countries and their states or regions; the same lists for every company.
+CREATE TABLE country (
+  country_id ID,
+  country_name CITEXT(50) NOT NULL
+);
+
+CREATE TABLE states (
+  states_id ID,
+  country_id INTEGER NOT NULL,
+  state_code CITEXT(10) NOT NULL,
+  state_name CITEXT(60)
+);
+CREATE INDEX ix_states_country ON states (country_id);

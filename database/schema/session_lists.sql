@@ -182,7 +182,9 @@ CREATE TABLE sort_level (
   company_id INTEGER NOT NULL,
   sclocation_id INTEGER,
   display_value CITEXT(75) NOT NULL,
-  sortorder INTEGER NOT NULL DEFAULT 0
+  sortorder INTEGER NOT NULL DEFAULT 0,
+  -- the short name a customer's sort requirement (customer.sorttype) is kept under
+  sort_description CITEXT(75)
 );
 CREATE INDEX ix_sort_level_company ON sort_level (company_id, sortorder);
 

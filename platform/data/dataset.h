@@ -270,6 +270,9 @@ class Dataset {
 struct DataSource {
   Dataset* dataset = nullptr;
   bool autoEdit = true;
+  // Typing into a control of an empty dataset starts a new record (a detail's link fields are
+  // filled from its master), so what is typed is kept rather than dropped.
+  bool autoInsert = false;
 };
 
 // SQL text with `:name` parameters. The text may also be a procedure call:

@@ -137,8 +137,23 @@ void Server::route(std::string method, std::string path, Handler h, bool prefix)
   routes_.push_back(Route{std::move(method), std::move(path), prefix, std::move(h)});
 }
 
-void Server::serveFolder(std::string urlPrefix, std::filesystem::path folder) {
-  folders_.push_back(Folder{std::move(urlPrefix), std::move(folder)});
+void Server::serveFolder(std::string urlPrefix, std::filesystem::path folder, std::vector<std::string> hidden) {
+  folders_.push_back(Folder{std::move(urlPrefix), std::move(folder), std::move(hidden)});
+}
+
+// Whether `file` lies in one of the folder's hidden sub-folders.
+static bool inHiddenFolder(const std::filesystem::path& folder, const std::vector<std::string>& hidden,
+                           const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto f = std::filesystem::weakly_canonical(file, ec);
+  for (const auto& h : hidden) {
+    const auto base = std::filesystem::weakly_canonical(folder / h, ec);
+    auto b = base.begin(), p = f.begin();
+    for (; b != base.end() && p != f.end() && *b == *p; ++b, ++p) {
+    }
+    if (b == base.end()) return true;
+  }
+  return false;
 }
 
 static bool readFile(const std::filesystem::path& p, std::string& out) {
@@ -194,7 +209,7 @@ void Server::dispatchRoutes(const Request& req, Response& res) const {
         if (req.path.compare(0, f.urlPrefix.size(), f.urlPrefix) != 0) continue;
         auto file = resolveInside(f.folder, std::string_view(req.path).substr(f.urlPrefix.size()));
         std::string content;
-        if (!file || !readFile(*file, content)) {
+        if (!file || inHiddenFolder(f.folder, f.hidden, *file) || !readFile(*file, content)) {
           res.status = 404;
           res.setContent("Not found", "text/plain; charset=utf-8");
           return;

@@ -44,7 +44,8 @@ class Server {
   // `path` matches exactly; a path ending in "/" with `prefix` matches everything below it.
   void route(std::string method, std::string path, Handler h, bool prefix = false);
   // GET and HEAD of urlPrefix + relative path answer the file below `folder` (see resolveInside).
-  void serveFolder(std::string urlPrefix, std::filesystem::path folder);
+  // Files below the sub-folders named in `hidden` are not served (they hold private files).
+  void serveFolder(std::string urlPrefix, std::filesystem::path folder, std::vector<std::string> hidden = {});
   MimeTable& mime() { return mime_; }
   // Before bind(): requests served at once, and how long an idle connection is kept.
   void setThreadCount(int n) { opt_.threads = n; }
@@ -77,6 +78,7 @@ class Server {
   struct Folder {
     std::string urlPrefix;
     std::filesystem::path folder;
+    std::vector<std::string> hidden;
   };
   struct Impl;
   std::unique_ptr<Impl> impl_;

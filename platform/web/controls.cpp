@@ -1,6 +1,7 @@
 #include "platform/web/controls.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -915,8 +916,31 @@ void Upload::dispatch(const Event& ev) {
     return;
   }
   if (!ev.files) return;
-  for (auto& f : *ev.files)
-    if (f.field == id() && onCompleted) onCompleted(f.fileName, f.content, f.contentType);
+  for (auto& f : *ev.files) {
+    if (f.field != id()) continue;
+    if (!targetFolder.empty()) {
+      const std::filesystem::path saved = saveUploadedFile(targetFolder, f.fileName, f.content);
+      if (onSaved) onSaved(saved);
+    }
+    if (onCompleted) onCompleted(f.fileName, f.content, f.contentType);
+  }
+}
+
+std::filesystem::path saveUploadedFile(const std::filesystem::path& folder, const std::string& fileName,
+                                       const std::string& bytes) {
+  const auto slash = fileName.find_last_of("/\\");
+  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  bool control = false;
+  for (unsigned char c : base) control = control || c < 0x20 || c == 0x7f;
+  if (base.empty() || base == "." || base == ".." || control || base.size() > 200)
+    throw std::runtime_error("The file name \"" + fileName + "\" cannot be used.");
+  const std::filesystem::path target = folder / base;
+  if (target.parent_path() != folder / "" && target.parent_path() != folder)
+    throw std::runtime_error("The file name \"" + fileName + "\" cannot be used.");
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    throw std::runtime_error("The file \"" + base + "\" could not be stored.");
+  return target;
 }
 
 ProgressBar::ProgressBar(Container* parent, std::string name) : Control(parent, std::move(name)) {}

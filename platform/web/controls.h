@@ -2,6 +2,7 @@
 // item index, checked state, captions, font colours, and the events each control raises.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -437,6 +438,10 @@ class Upload : public InputControl {
   Upload(Container* parent, std::string name, std::string caption = "Upload");
   std::string accept;   // e.g. ".xlsx,.csv"
   std::function<void(const std::string& fileName, const std::string& bytes, const std::string& contentType)> onCompleted;
+  // Set: each uploaded file is first written into this folder under its safe base name (see
+  // saveUploadedFile); onSaved then gets the path written.
+  std::filesystem::path targetFolder;
+  std::function<void(const std::filesystem::path& saved)> onSaved;
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
   bool postsValue() const override { return false; }
@@ -444,6 +449,13 @@ class Upload : public InputControl {
  private:
   std::string caption_;
 };
+
+// Writes an uploaded file into `folder` under the base name of `fileName` (any folder part the
+// browser sent is dropped). Names that are empty, "." or "..", or hold control characters are
+// refused, and the result always lies directly inside `folder`. Raises std::runtime_error with a
+// message for the user when the file cannot be written.
+std::filesystem::path saveUploadedFile(const std::filesystem::path& folder, const std::string& fileName,
+                                       const std::string& bytes);
 
 class ProgressBar : public Control {
  public:

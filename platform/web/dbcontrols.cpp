@@ -79,6 +79,20 @@ bool DataLink::write(std::string text) {
   data::Field* f = field();
   data::Dataset* ds = dataset();
   bool browse = ds && ds->state() == data::DatasetState::Browse;
+  const bool startsRecord = browse && ds->isEmpty() && source_->autoInsert && ds->active();
+  if (startsRecord && f && !ds->readOnly && !f->readOnly && !text.empty()) {
+    checkFitsField(*f, text, fieldCaption(owner_, *f));
+    writing_ = true;
+    try {
+      ds->insert();
+      f->setAsString(text);
+    } catch (...) {
+      writing_ = false;
+      throw;
+    }
+    writing_ = false;
+    return true;
+  }
   if (!f || ds->readOnly || f->readOnly || (browse && ds->isEmpty()) || (browse && !source_->autoEdit)) {
     if (!f || f->displayText() != text) showField();
     return false;

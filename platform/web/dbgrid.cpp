@@ -147,7 +147,7 @@ void DBGrid::clearSelection() {
 }
 
 std::string DBGrid::wantedEvents() const {
-  std::string ev = "cell dblcell title ctx";
+  std::string ev = "cell dblcell title ctx gridbtn";
   if (onClick) ev += " click";
   return ev;
 }
@@ -240,7 +240,11 @@ void DBGrid::render(Html& h) const {
       if (!st.empty()) h.attr("style", st.str());
       h.start();
       bool editable = editing && !c.readOnly && !ds->readOnly && enabled();
-      if (c.checkBox) {
+      if (!c.buttonCaption.empty()) {
+        if (!onButtonVisible || onButtonVisible(row, static_cast<int>(i)))
+          h.open("button").attr("type", "button").attr("class", "z-grid-btn").attr("data-gridbtn", "1")
+              .flag("disabled", !enabled()).start().text(c.buttonCaption).end("button");
+      } else if (c.checkBox) {
         bool on = text == c.valueChecked || (v.holdsBool() && v.asBoolean());
         h.open("input").attr("type", "checkbox").attr("data-edit", static_cast<long long>(i)).flag("checked", on).flag("disabled", !editable).start();
       } else if (editable && !c.pickList.empty()) {
@@ -320,9 +324,23 @@ std::string DBGrid::filterText(int col) const {
   return it == filterText_.end() ? std::string() : it->second;
 }
 
+bool DBGrid::buttonShown(int recNo, int col) const {
+  data::Dataset* ds = dataset();
+  auto cols = effectiveColumns();
+  if (!ds || !ds->active() || recNo < 1 || recNo > ds->recordCount()) return false;
+  if (col < 0 || col >= static_cast<int>(cols.size())) return false;
+  const GridColumn& c = cols[static_cast<size_t>(col)];
+  if (c.buttonCaption.empty() || !c.visible) return false;
+  return !onButtonVisible || onButtonVisible(GridRow(*ds, recNo), col);
+}
+
 void DBGrid::dispatch(const Event& ev) {
   int col = ev.intParam("_col", -1);
-  if (ev.type == "cell") {
+  if (ev.type == "gridbtn") {
+    const int recNo = ev.intParam("_row");
+    if (!enabled() || !buttonShown(recNo, col) || !moveTo(recNo)) return;
+    if (onButtonClick) onButtonClick(col);
+  } else if (ev.type == "cell") {
     if (!moveTo(ev.intParam("_row"))) return;
     if (onCellClick) onCellClick(col);
     fire(onClick);

@@ -28,6 +28,7 @@ struct GridColumn {
   bool filter = false;                 // a filter box under the title (see DBGrid::onColumnFilter)
   std::string alignment;               // "", "left", "center", "right"
   Color fontColor;
+  std::string buttonCaption;           // not empty: each row shows a button with this caption
 };
 
 // What a draw handler may change for one cell.
@@ -79,6 +80,11 @@ class DBGrid : public Control {
   bool showSummary = false;
   std::function<std::string(int col)> onSummary;   // text of the summary cell of a column
   std::function<void(const GridRow& row, int col, CellAttribs& attribs)> onDrawColumnCell;
+  // Button columns: whether a row shows its button (none set: every row does). A click on a
+  // button a row does not show is refused, so a forged click cannot reach a hidden action.
+  std::function<bool(const GridRow& row, int col)> onButtonVisible;
+  std::function<void(int col)> onButtonClick;   // the dataset is on the button's row
+  bool buttonShown(int recNo, int col) const;
 
   // ---- selection by ticks (kept across pages)
   int selectedCount() const { return static_cast<int>(selected_.size()); }

@@ -94,13 +94,15 @@ void Form::hide() {
 std::vector<std::string> postPendingEdits(const std::vector<Form*>& forms) {
   std::vector<data::Dataset*> seen;
   std::vector<std::string> failures;
-  for (Form* f : forms)
+  for (Form* f : forms) {
+    if (f->cancelEditsOnClose) continue;
     for (auto& c : f->owned_) {
       data::Dataset* ds = c->boundDataset();
       if (!ds || std::find(seen.begin(), seen.end(), ds) != seen.end()) continue;
       seen.push_back(ds);
       if (std::string msg = postPendingEdit(*ds); !msg.empty()) failures.push_back(std::move(msg));
     }
+  }
   return failures;
 }
 
@@ -108,7 +110,12 @@ std::vector<std::string> Form::postPendingEdits() { return web::postPendingEdits
 
 void Form::close() {
   if (freed_) return;
-  if (auto failures = postPendingEdits(); !failures.empty()) {
+  if (cancelEditsOnClose) {
+    for (auto& c : owned_)
+      if (data::Dataset* ds = c->boundDataset();
+          ds && (ds->state() == data::DatasetState::Edit || ds->state() == data::DatasetState::Insert))
+        ds->cancel();
+  } else if (auto failures = postPendingEdits(); !failures.empty()) {
     for (auto& m : failures) session().showMessage(std::move(m));
     return;
   }

@@ -54,6 +54,9 @@ class Form : public Container {
     setHeight(h);
   }
   CloseAction closeAction = CloseAction::Free;
+  // Set on a form whose own buttons save: closing it (or ending the session) cancels the edits
+  // pending in its datasets instead of posting them.
+  bool cancelEditsOnClose = false;
   ModalResult modalResult() const { return modalResult_; }
   // Closes a modal form with the result (buttons with a modal result do this).
   void setModalResult(ModalResult r);

@@ -324,7 +324,8 @@ void ServerModule::installRoutes() {
     res.setContent(std::move(d->bytes), type);
   });
 
-  s.serveFolder(filesFolderUrl(), filesFolderPath);
+  // Job folders hold a customer's documents: they are reached through the session only.
+  s.serveFolder(filesFolderUrl(), filesFolderPath, {"Events"});
   s.serveFolder(cacheFolderUrl(), cacheFolderPath);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "customers/add_customer_form.h"
 #include "customers/customer_form.h"
 #include "database/demo/demo.h"
 #include "server/settings.h"
@@ -356,10 +357,14 @@ TEST_F(CustomerFormTest, MenuItemsSetTheCustomerFlagsAndOpenTheMaps) {
   EXPECT_EQ(f.CustomerID, kGranite);
   EXPECT_TRUE(mm(*ts).UserRecord.CustEdit);
   EXPECT_FALSE(mm(*ts).UserRecord.CustAdd);
-  EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
+  EXPECT_EQ(ts->shownForms().back(), "TUniFAddCust");
+  EXPECT_EQ(ts->form<TUniFAddCust>().UniECustID.text(), std::to_string(kGranite));
+  ts->closeForm(ts->form<TUniFAddCust>());
   ts->click(f.MMAddCustomer);
   EXPECT_FALSE(mm(*ts).UserRecord.CustEdit);
   EXPECT_TRUE(mm(*ts).UserRecord.CustAdd);
+  EXPECT_EQ(ts->shownForms().back(), "TUniFAddCust");
+  ts->closeForm(ts->form<TUniFAddCust>());
 
   ts->click(f.MMMapCustomers);
   ts->type(f.UniDTPFrom, "2024-03-01");

@@ -117,8 +117,8 @@ TEST_F(DemoData, TenantsStaySeparate) {
 
 // Each table holds a tenant's rows unless it is one of the lists every company shares.
 TEST_F(DemoData, EveryTenantTableCarriesCompanyId) {
-  const std::set<std::string> shared = {"grade", "unigui_r2_values", "events_pickup_type", "zorv_schema_info", "coatypes",
-                                        "issueseverity", "issuetype", "issuescope"};
+  const std::set<std::string> shared = {"grade", "unigui_r2_values", "events_pickup_type", "country", "states",
+                                        "zorv_schema_info", "coatypes", "issueseverity", "issuetype", "issuescope"};
   std::string sql = db::schemaSql(conn.backend());
   size_t tables = 0;
   for (size_t at = sql.find("CREATE TABLE "); at != std::string::npos; at = sql.find("CREATE TABLE ", at + 1)) {

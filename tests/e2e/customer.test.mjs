@@ -22,8 +22,8 @@ const shot = (name) => env.shot(name);
 const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
 const customers = () => page.locator('.z-form[data-form="TUniFormCustomer"]');
 const grid = () => customers().locator('.z-grid').first();
-// The customer number the read-only box on the top panel shows: the current customer.
-const currentNumber = () => customers().locator('input[readonly]').last();
+// The customer number the read-only box on the top panel (the form's first) shows: the current customer.
+const currentNumber = () => customers().locator('input[readonly]').first();
 
 async function typeSlowly(locator, text) {
   await locator.click();

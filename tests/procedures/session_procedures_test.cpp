@@ -374,7 +374,8 @@ TEST(SessionProcedures, CloneEventCopiesAnEventOrStartsOneForTheCustomer) {
       "SELECT count(*) FROM vehicleschedule n JOIN vehicleschedule o ON o.vehicleschedule_id = 1001 "
       "WHERE n.vehicleschedule_id = :id AND n.company_id = 1 AND n.customer_id = o.customer_id "
       "AND n.vehicle_id = o.vehicle_id AND n.vehicleschedule_notes = o.vehicleschedule_notes "
-      "AND n.status = 'O' AND n.received = 'N' AND n.respperson_id = 2";
+      "AND n.status = 'O' AND n.received = 'N' AND n.vehicleschedule_createdby = 2 "
+      "AND n.pickup_time = o.pickup_time AND n.vehicleschedule_pickupdelivery = o.vehicleschedule_pickupdelivery";
   EXPECT_EQ(count(conn, same, {{"id", copied}}), 1);
   // The copy keeps the event's special instructions.
   EXPECT_EQ(column(*call(conn, "UNIGUI_fetch_selected_event_specialinstructions",
@@ -388,7 +389,7 @@ TEST(SessionProcedures, CloneEventCopiesAnEventOrStartsOneForTheCustomer) {
   const int created = fresh->paramByName("newevent_id").asInteger();
   EXPECT_EQ(count(conn,
                   "SELECT count(*) FROM vehicleschedule WHERE vehicleschedule_id = :id AND customer_id = 2 "
-                  "AND company_id = 1 AND sclocation_id = 2 AND respperson_id = 3",
+                  "AND company_id = 1 AND sclocation_id = 2 AND vehicleschedule_createdby = 3",
                   {{"id", created}}),
             1);
   // Both show in the customer's events list, newest first.

@@ -276,6 +276,13 @@ void TestSession::dblClick(web::DBGrid& g, int recNo, int col) {
   eventOn(g, "dblcell", {{"_row", std::to_string(recNo)}, {"_col", std::to_string(col)}});
 }
 
+void TestSession::clickButton(web::DBGrid& g, int recNo, int col) {
+  requireReachable(g, false);
+  requireRow(g, recNo, true);
+  if (!g.buttonShown(recNo, col)) throw UserActionError(g.name() + ": row " + std::to_string(recNo) + " shows no button in column " + std::to_string(col));
+  eventOn(g, "gridbtn", {{"_row", std::to_string(recNo)}, {"_col", std::to_string(col)}});
+}
+
 void TestSession::titleClick(web::DBGrid& g, int col) {
   requireReachable(g, false);
   eventOn(g, "title", {{"_col", std::to_string(col)}});

@@ -101,6 +101,7 @@ class TestSession {
   void cellClick(web::DBGrid& g, int recNo, int col = 0);
   void dblClick(web::DBGrid& g, int recNo, int col = 0);
   void titleClick(web::DBGrid& g, int col);
+  void clickButton(web::DBGrid& g, int recNo, int col);   // a button column's button on that row
   void rightClick(web::DBGrid& g, int recNo, int col, int x, int y);
   void tickRow(web::DBGrid& g, int recNo, bool on = true);
   void tickAll(web::DBGrid& g, bool on = true);

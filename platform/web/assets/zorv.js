@@ -341,6 +341,7 @@
     if (!el) return;
     var th = t.closest('th[data-col]');
     if (th && wants(el, 'title')) { send(el.id, 'title', { _col: th.getAttribute('data-col') }); return; }
+    if (t.closest('[data-gridbtn]')) { if (!t.closest('[data-gridbtn]').disabled) send(el.id, 'gridbtn', cellInfo(t)); return; }
     if (t.closest('td[data-col]') && wants(el, 'cell')) { send(el.id, 'cell', cellInfo(t)); return; }
     if (wants(el, 'click')) {
       var info = cellInfo(t);
