@@ -33,10 +33,14 @@ TUniMainModule& UniMainModule() { return web::mainModuleOf<TUniMainModule>(); }
 
 TUniMainModule::TUniMainModule(web::Session& s) : web::MainModule(s), uniconn(serverSettings().productionDb) {
   title = kTitle;
+  // No company until someone logs in: tables of tenants read and write nothing before that.
+  uniconn.setTenant(0);
   declareDatasets();
   wireHandlers();
   onCreate = [this] { UniGUIMainModuleCreate(); };
   onBeforeDestroy = [this] { UniGUIMainModuleBeforeDestroy(); };
+  // Between events a session keeps no database pages of its own: many sessions wait at once.
+  onIdle = [this] { uniconn.releaseMemory(); };
 }
 
 TUniMainModule::~TUniMainModule() = default;
@@ -184,8 +188,11 @@ void TUniMainModule::declareDatasets() {
       "left join category c on c.category_id = r.category_id "
       "left join subcategory s on s.subcategory_id = r.subcategory_id "
       "left join itemtemplate t on t.itemtemplate_id = r.itemtemplate_id "
-      "where r.customer_id = :Custid order by r.recyclelist_id");
+      "where r.customer_id = :Custid and r.company_id = :Compid order by r.recyclelist_id");
+  // A customer id alone could name another tenant's customer: the list also keeps to the company.
   UniQRecycleListGrid.paramByName("Custid").setType(FieldType::Integer);
+  UniQRecycleListGrid.paramByName("Compid").setType(FieldType::Integer);
+  UniQRecycleListGrid.paramByName("Compid").setAsInteger(0);
 
   UniSPAddRecycleList.name = "UniSPAddRecycleList";
   UniSPAddRecycleList.setStoredProcName("UNIGUI_Add_recyclelist;1");
@@ -297,7 +304,6 @@ void TUniMainModule::wireHandlers() {
 // ---------------------------------------------------------------- session start and end
 
 void TUniMainModule::UniGUIMainModuleCreate() {
-  uniconn.connect();
   FUserRecord.SortProgress = std::make_unique<std::vector<std::string>>();
   FUserRecord.CustAdd = false;
   FUserRecord.LoggedIn = false;
@@ -310,8 +316,13 @@ void TUniMainModule::UniGUIMainModuleCreate() {
     UniQueryGetLogin.close();
     UniQueryGetLogin.paramByName("guid").setAsString(guid);
     FUserRecord.Guid = guid;
-    UniQueryGetLogin.open();
-    if (UniQueryGetLogin.recordCount() == 1) {
+    // Without a hand-over GUID no session row can match: a visitor who has not logged in costs
+    // no database connection until the login makes one.
+    if (!guid.empty()) {
+      uniconn.connect();
+      UniQueryGetLogin.open();
+    }
+    if (UniQueryGetLogin.active() && UniQueryGetLogin.recordCount() == 1) {
       FUserRecord.RespID = UniQueryGetLogin.field("Respperson_id").asInteger();
       FUserRecord.Companyid = UniQueryGetLogin.field("Company_id").asInteger();
       // Requests outside the session (the warehouse-plan endpoints) ask which tenant it is in.
@@ -326,7 +337,11 @@ void TUniMainModule::UniGUIMainModuleCreate() {
       if (FUserRecord.RestrictedItem == "N")
         for (auto* item : Brindlework().UniMainMenu.items()) item->setEnabled(true);
     }
-    OpenEverything();
+    // A session without an employee opens no tenant's lists and keeps no connection; the password
+    // login connects and opens them.
+    UniQueryGetLogin.close();
+    if (FUserRecord.LoggedIn) OpenEverything();
+    else uniconn.disconnect();
   } catch (...) {
     FUserRecord.SortProgress.reset();
     throw;
@@ -339,6 +354,8 @@ void TUniMainModule::UniGUIMainModuleBeforeDestroy() { FUserRecord.SortProgress.
 
 void TUniMainModule::OpenEverything() {
   const int company = FUserRecord.Companyid;
+  uniconn.setTenant(company);
+  UniQRecycleListGrid.paramByName("Compid").setAsInteger(company);
   UniQueryCompanyid.paramByName("Compid").setAsInteger(company);
   UniQueryCompanyid.open();
 
@@ -382,8 +399,13 @@ void TUniMainModule::UniSPSortProcessAfterOpen(data::Dataset& ds) {
 
 void TUniMainModule::UniTableCustomerAfterScroll(data::Dataset& ds) {
   if (ds.isEmpty()) return;
-  FUserRecord.CurrentCust = ds.field("CUSTOMER_ID").asInteger();
-  const int cust = FUserRecord.CurrentCust;
+  CustomerCascade(ds.field("CUSTOMER_ID").asInteger());
+}
+
+// Every customer-scoped dataset follows `cust`; 0 when the company has no customer, so that no
+// list goes on showing a customer of the company (or tenant) before.
+void TUniMainModule::CustomerCascade(int cust) {
+  FUserRecord.CurrentCust = cust;
 
   UniSPDB_Devices.close();
   UniSPDB_Devices.paramByName("Customer_id").setAsInteger(cust);
@@ -420,7 +442,10 @@ void TUniMainModule::UniTableCustomerAfterScroll(data::Dataset& ds) {
   refreshWhenOpen(UniSPEventList);
 }
 
-void TUniMainModule::UniTableCustomerAfterOpen(data::Dataset&) { UniTableNotes.open(); }
+void TUniMainModule::UniTableCustomerAfterOpen(data::Dataset& ds) {
+  UniTableNotes.open();
+  if (ds.isEmpty()) CustomerCascade(0);
+}
 
 void TUniMainModule::UniTableCustomerBeforeClose(data::Dataset&) { UniTableNotes.close(); }
 

@@ -155,6 +155,7 @@ class TUniMainModule : public web::MainModule {
   void UniSPSpecialBeforeOpen(data::Dataset& ds);
 
  private:
+  void CustomerCascade(int cust);
   void declareDatasets();
   void wireHandlers();
 };

@@ -3,7 +3,8 @@
 // the workbench's delete.
 //
 // Lists that receive only a customer id take the tenant from the customer row itself: a row is
-// listed only when its company is the customer's.
+// listed only when its company is the customer's, and the customer must be of the session's
+// company (the connection's tenant) when the caller is a session.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,7 @@ using namespace proc;
 using data::Value;
 
 Value companyParam(data::ProcContext& ctx) { return ctx.in("company_id"); }
+
 
 // ------------------------------------------------------------------ data-bearing devices
 
@@ -259,7 +261,8 @@ void fetchRoutes(data::ProcContext& ctx) {
       "JOIN routes ro ON ro.route_id = rc.route_id AND ro.company_id = rc.company_id "
       "LEFT JOIN routedates rd ON rd.company_id = ro.company_id AND rd.route_name = ro.route_name "
       "AND rd.sclocation_id = ro.sclocation_id "
-      "WHERE rc.customer_id = :customer_id ORDER BY ro.route_name");
+      "WHERE rc.customer_id = :customer_id" + sessionCompanyCondition(ctx.conn, "cu.company_id") +
+      " ORDER BY ro.route_name");
   data::RowSet out;
   using data::FieldType;
   out.columns = {{"RouteName", FieldType::String, 100},  {"PickupOrder", FieldType::Integer, 0},
@@ -421,14 +424,14 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "FROM invoice v WHERE v.company_id = :company_id AND v.customer_id = :customer_id "
              "ORDER BY v.invoicedate DESC, v.invoice_id DESC");
 
-  addListing(cat, "UNIGUI_usp_fetch_invoicerules_for_customer", {intIn("customer_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_invoicerules_for_customer", {intIn("customer_id")},
              "SELECT r.invoicerules_id, c.category_name, s.subcategory_name, t.itemtemplate_name, r.always_value "
              "FROM invoicerules r "
              "JOIN customer cu ON cu.customer_id = r.customer_id AND cu.company_id = r.company_id "
              "LEFT JOIN category c ON c.category_id = r.category_id AND c.company_id = r.company_id "
              "LEFT JOIN subcategory s ON s.subcategory_id = r.subcategory_id AND s.company_id = r.company_id "
              "LEFT JOIN itemtemplate t ON t.itemtemplate_id = r.itemtemplate_id AND t.company_id = r.company_id "
-             "WHERE r.customer_id = :customer_id ORDER BY r.invoicerules_id");
+             "WHERE r.customer_id = :customer_id ORDER BY r.invoicerules_id", "cu.company_id");
 
   add(cat, "add_invoicerules_customer",
       {intIn("customer_id"), intIn("category_id"), intIn("subcategory_id"), intIn("itemtemplate_id"),
@@ -446,7 +449,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
       addPreference, true);
 
   // The workbench passes the customer id in custpreference_id.
-  addListing(cat, "UNIGUI_usp_fetch_Custpreference", {intIn("custpreference_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_Custpreference", {intIn("custpreference_id")},
              "SELECT cu.customer_name AS \"Customer\", c.category_name AS \"Category\", "
              "s.subcategory_name AS \"Subcategory\", t.itemtemplate_name AS \"Template\", "
              "p.tentative_quantity AS \"TentativeQuantity\", p.custpreference_id "
@@ -455,7 +458,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "LEFT JOIN category c ON c.category_id = p.category_id AND c.company_id = p.company_id "
              "LEFT JOIN subcategory s ON s.subcategory_id = p.subcategory_id AND s.company_id = p.company_id "
              "LEFT JOIN itemtemplate t ON t.itemtemplate_id = p.itemtemplate_id AND t.company_id = p.company_id "
-             "WHERE p.customer_id = :custpreference_id ORDER BY p.custpreference_id");
+             "WHERE p.customer_id = :custpreference_id ORDER BY p.custpreference_id", "cu.company_id");
 
   // Actions done (processed) and due (pending) for the customer, under both spellings of the columns
   // that the workbench's lists read.
@@ -469,10 +472,10 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
       "JOIN actions a ON a.actions_id = ca.actions_id AND a.company_id = ca.company_id "
       "LEFT JOIN respperson r ON r.respperson_id = ca.respperson_id AND r.company_id = ca.company_id "
       "WHERE ca.customer_id = :customer_id ";
-  addListing(cat, "UNIGUI_usp_fetch_processed_actions", {intIn("customer_id")},
-             actions + "AND ca.processed = 'Y' ORDER BY ca.actiondate DESC, ca.customer_actions_id DESC");
-  addListing(cat, "UNIGUI_usp_fetch_pending_actions", {intIn("customer_id")},
-             actions + "AND ca.processed <> 'Y' ORDER BY ca.actiondate, ca.customer_actions_id");
+  addCustomerListing(cat, "UNIGUI_usp_fetch_processed_actions", {intIn("customer_id")},
+             actions + "AND ca.processed = 'Y' ORDER BY ca.actiondate DESC, ca.customer_actions_id DESC", "cu.company_id");
+  addCustomerListing(cat, "UNIGUI_usp_fetch_pending_actions", {intIn("customer_id")},
+             actions + "AND ca.processed <> 'Y' ORDER BY ca.actiondate, ca.customer_actions_id", "cu.company_id");
 
   add(cat, "UNIGUI_usp_fetch_events",
       {intIn("customer_id"), intIn("company_id"), textIn("Orderby", 50), textIn("AscDesc", 1)}, fetchEvents);
@@ -487,22 +490,22 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "WHERE p.company_id = :company_id AND p.customer_id = :customer_id "
              "ORDER BY p.podate DESC, p.porequest_id DESC");
 
-  addListing(cat, "UNIGUI_usp_fetch_equipments", {intIn("customer_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_equipments", {intIn("customer_id")},
              "SELECT e.equipment_id, e.equipment_name AS \"Name\", e.description AS \"Description\", "
              "e.barcode AS \"Barcode\", e.dimensions AS \"Dimensions\", e.weight AS \"Weight\", e.cost AS \"Cost\", "
              "e.current_lat AS \"Current_Lat\", e.current_lon AS \"Current_Lon\", e.collectiondate, "
              "e.equipment_type, e.serial_number, e.quantity "
              "FROM equipment e JOIN customer cu ON cu.customer_id = e.customer_id AND cu.company_id = e.company_id "
-             "WHERE e.customer_id = :customer_id ORDER BY e.equipment_name, e.equipment_id");
+             "WHERE e.customer_id = :customer_id ORDER BY e.equipment_name, e.equipment_id", "cu.company_id");
 
   add(cat, "UNIGUI_usp_fetch_routes", {intIn("customer_id")}, fetchRoutes);
 
-  addListing(cat, "UNIGUI_usp_fetch_interactions", {intIn("customer_id")},
+  addCustomerListing(cat, "UNIGUI_usp_fetch_interactions", {intIn("customer_id")},
              "SELECT i.contactdate AS \"ContactDate\", i.contactnotes AS \"ContactNotes\", "
              "i.contacttype AS \"ContactType\", i.url AS \"URL\", i.contactdate AS \"Contact Date\", "
              "i.contactnotes AS \"Contact Notes\", i.contacttype AS \"Contact Type\", i.interactions_id "
              "FROM interactions i JOIN customer cu ON cu.customer_id = i.customer_id AND cu.company_id = i.company_id "
-             "WHERE i.customer_id = :customer_id ORDER BY i.contactdate DESC, i.interactions_id DESC");
+             "WHERE i.customer_id = :customer_id ORDER BY i.contactdate DESC, i.interactions_id DESC", "cu.company_id");
 
   add(cat, "UNIGUI_clone_event",
       {intIn("vehicleschedule_id"), intIn("customer_id"), intIn("respperson_id"), intInOut("newevent_id")},

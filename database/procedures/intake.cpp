@@ -284,12 +284,13 @@ void addItemMultiple(data::ProcContext& ctx) {
 void registerIntakeProcedures(data::ProcedureCatalog& cat) {
   add(cat, "UNIGUI_usp_fetch_customer_for_company", {intIn("company_id"), textIn("inputvalue", 100)}, fetchCustomers);
 
-  // Open jobs of a customer; the tenant is the customer's own.
-  addListing(cat, "UNIGUI_usp_fetch_open_jobnos", {intIn("customer_id")},
-             "SELECT v.vehicleschedule_id, v.vehicleschedule_date "
-             "FROM vehicleschedule v JOIN customer c ON c.customer_id = v.customer_id AND c.company_id = v.company_id "
-             "WHERE v.customer_id = :customer_id AND v.status = 'O' "
-             "ORDER BY v.vehicleschedule_id DESC");
+  // Open jobs of a customer; the tenant is the customer's own, and the session's.
+  addCustomerListing(cat, "UNIGUI_usp_fetch_open_jobnos", {intIn("customer_id")},
+                     "SELECT v.vehicleschedule_id, v.vehicleschedule_date "
+                     "FROM vehicleschedule v JOIN customer c ON c.customer_id = v.customer_id AND c.company_id = v.company_id "
+                     "WHERE v.customer_id = :customer_id AND v.status = 'O' "
+                     "ORDER BY v.vehicleschedule_id DESC",
+                     "c.company_id");
 
   add(cat, "UNIGUI_usp_fetch_cat_subcat_template",
       {intIn("roles_id"), intIn("company_id"), textIn("inputvalue", 100), textIn("sortby", 50), textIn("ascdesc", 1)},

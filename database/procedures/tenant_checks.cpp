@@ -20,6 +20,20 @@ void requireOwned(data::Connection& conn, const char* what, const char* table, c
     throw data::DatabaseError(std::string(what) + " " + id.asString() + " does not belong to this company.");
 }
 
+std::string sessionCompanyCondition(const data::Connection& conn, const char* column) {
+  if (!conn.tenant()) return {};
+  return std::string(" AND ") + column + " = " + std::to_string(*conn.tenant());
+}
+
+void addCustomerListing(data::ProcedureCatalog& cat, std::string name, std::vector<data::ProcParamDecl> params,
+                        const std::string& sql, const char* companyColumn) {
+  const size_t order = sql.rfind(" ORDER BY ");
+  add(cat, std::move(name), std::move(params),
+      [head = sql.substr(0, order), tail = sql.substr(order), companyColumn](data::ProcContext& ctx) {
+        ctx.setRows(select(ctx, head + sessionCompanyCondition(ctx.conn, companyColumn) + tail));
+      });
+}
+
 data::Value optionalId(data::ProcContext& ctx, std::string_view name) {
   const data::Value& v = ctx.in(name);
   if (v.isNull() || v.asInt64() == 0) return {};

@@ -20,6 +20,16 @@ int64_t companyOfEmployee(data::Connection& conn, const data::Value& respId);
 void requireOwned(data::Connection& conn, const char* what, const char* table, const char* key,
                   const data::Value& id, const data::Value& company);
 
+// " AND <column> = <company>" when the connection works for one company (a logged-in session's),
+// "" when it has no tenant scope. Lists that receive only a customer id keep to the session's
+// company this way: a customer id alone may name another tenant's customer.
+std::string sessionCompanyCondition(const data::Connection& conn, const char* column);
+
+// Registers a listing that receives only a customer id: `sql` ends in an ORDER BY, and the
+// session's company condition on `companyColumn` (the customer's company) goes before it.
+void addCustomerListing(data::ProcedureCatalog& cat, std::string name, std::vector<data::ProcParamDecl> params,
+                        const std::string& sql, const char* companyColumn);
+
 // The parameter's value, or null when it is null or 0: pickers pass 0 for "nothing chosen".
 data::Value optionalId(data::ProcContext& ctx, std::string_view name);
 

@@ -17,6 +17,8 @@ CREATE TABLE customer (
   created_on TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 );
 CREATE INDEX ix_customer_company ON customer (company_id, customer_name);
+-- A session reads its own company's customers in id order, however many other tenants hold.
+CREATE INDEX ix_customer_company_id ON customer (company_id, customer_id);
 
 CREATE TABLE notes (
   notes_id ID,

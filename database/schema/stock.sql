@@ -140,6 +140,8 @@ CREATE INDEX ix_item_barcode ON item (item_barcode);
 CREATE INDEX ix_item_company_serial ON item (company_id, serial_number);
 CREATE INDEX ix_item_company_job ON item (company_id, jobnumber);
 CREATE INDEX ix_item_location_cell ON item (sclocation_id, cellno);
+-- The hub's productivity figures count each employee's items of a period.
+CREATE INDEX ix_item_company_person_added ON item (company_id, respperson_id, stockadded_on);
 
 -- Members of a compounded item: item_id is the compound, item_id2 the member.
 CREATE TABLE compounditem (

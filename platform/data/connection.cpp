@@ -158,6 +158,7 @@ class ConnectionImpl {
   virtual RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
                      std::vector<Value>* cells) = 0;
   virtual void script(std::string_view sql) = 0;
+  virtual void releaseMemory() {}
 
   // Cursors: start the statement from its first row (columns set the first time), read up to
   // `max` rows (sets sourceDone after the last), pass over `n` rows (returns how many there were),
@@ -220,6 +221,10 @@ class SqliteImpl final : public ConnectionImpl {
   }
 
   bool isOpen() const override { return db_ != nullptr; }
+
+  void releaseMemory() override {
+    if (db_) sqlite3_db_release_memory(db_);
+  }
 
   RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
              std::vector<Value>* cells) override {
@@ -872,6 +877,7 @@ Connection::~Connection() {
 
 void Connection::setUri(std::string uri) {
   if (connected()) disconnect();
+  tableColumns_.clear();
   uri_ = std::move(uri);
   if (backend() == Backend::PostgreSQL) impl_ = std::make_unique<PgImpl>();
   else impl_ = std::make_unique<SqliteImpl>();
@@ -888,6 +894,7 @@ void Connection::connect() {
 void Connection::disconnect() {
   std::vector<Dataset*> open = datasets_;
   for (Dataset* ds : open) ds->close();
+  tableColumns_.clear();
   std::lock_guard lock(impl_->mu);
   impl_->close();
   impl_->depth = 0;
@@ -1196,6 +1203,13 @@ void Connection::executeScript(std::string_view script) {
   impl_->script(script);
 }
 
+void Connection::releaseMemory() {
+  std::lock_guard lock(impl_->mu);
+  // Pages an open statement reads stay pinned: the cursors go first (they carry on when read).
+  impl_->releaseCursors();
+  impl_->releaseMemory();
+}
+
 void Connection::begin() {
   connect();
   std::lock_guard lock(impl_->mu);
@@ -1244,6 +1258,22 @@ void Connection::attach(Dataset* ds) {
 
 void Connection::detach(Dataset* ds) {
   datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), ds), datasets_.end());
+}
+
+std::vector<Column> Connection::tableColumns(std::string_view table) {
+  for (const auto& [name, cols] : tableColumns_)
+    if (iequals(name, table)) return cols;
+  const std::string from = table.find('.') != std::string_view::npos ? std::string(table) : sqltext::quoteIdent(table);
+  std::vector<Column> cols = select("SELECT * FROM " + from + " WHERE 1 = 0").columns;
+  tableColumns_.emplace_back(std::string(table), cols);
+  return cols;
+}
+
+std::optional<int64_t> Connection::tenantOf(std::string_view table) {
+  if (!tenant_) return std::nullopt;
+  for (const Column& c : tableColumns(table))
+    if (iequals(c.name, "company_id")) return tenant_;
+  return std::nullopt;
 }
 
 std::string Connection::translate(std::string_view sql) const {

@@ -5,7 +5,9 @@
 // TOP n, [bracketed names]) for the backend and caches the translation per statement text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +111,10 @@ class Connection {
   int64_t insert(std::string_view sql, const Binds& binds, std::string_view idColumn);
   // Runs several statements separated by ";" (schema scripts); no parameters.
   void executeScript(std::string_view script);
+  // Gives back memory the connection keeps only to be quick (SQLite's cache of database pages),
+  // letting go of open cursors first; the next statement reads those pages again. For PostgreSQL
+  // only the cursors are let go.
+  void releaseMemory();
 
   // Transactions nest: an inner begin is a savepoint.
   void begin();
@@ -123,11 +129,27 @@ class Connection {
   // The SQL actually sent to the backend for a statement (for tests and diagnostics).
   std::string translate(std::string_view sql) const;
 
+  // The company whose rows this connection may read and write: a session sets it when it logs in
+  // (0 before, which is no company at all). Tables with a company_id column are then read and
+  // written only within it, and procedures that get no company of their own take it from here.
+  // Unset (the default): no scope, for the server's own connections and tools. It is a property of
+  // the session, so it stays when the connection is re-pointed or reconnected.
+  void setTenant(std::optional<int64_t> companyId) { tenant_ = companyId; }
+  const std::optional<int64_t>& tenant() const { return tenant_; }
+  // The columns of a table (names as the database reports them, types, sizes), read once and kept
+  // until the connection disconnects or is re-pointed.
+  std::vector<Column> tableColumns(std::string_view table);
+  // The tenant a statement on `table` must keep to: tenant() when the table has a company_id
+  // column, nothing otherwise.
+  std::optional<int64_t> tenantOf(std::string_view table);
+
  private:
   friend class Cursor;
   std::string uri_;
   std::unique_ptr<ConnectionImpl> impl_;
   std::vector<Dataset*> datasets_;
+  std::optional<int64_t> tenant_;
+  std::vector<std::pair<std::string, std::vector<Column>>> tableColumns_;
 };
 
 // Commits on commit(), rolls back when destroyed without it (also during an exception).

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/data/procedures.h"
 #include "platform/data/row_store.h"
@@ -200,7 +201,11 @@ struct Dataset::Impl {
   std::vector<Dataset*> details;
   std::vector<std::string> masterFields, detailFields;
   std::optional<std::vector<Value>> linkValues;   // master values the detail shows
-  bool inMemoryFilter = false;
+  // How a detail follows its master: by its own parameters, by a condition in its SELECT, or by
+  // filtering its rows in memory. Settled when it opens.
+  enum class LinkMode { Params, Sql, Memory };
+  LinkMode linkMode = LinkMode::Memory;
+  bool linkPrepared = false;   // open() has settled the link for the rows being loaded
 
   std::vector<int> sortCols;
   std::vector<bool> sortDesc;
@@ -251,8 +256,19 @@ struct Dataset::Impl {
     return k;
   }
 
+  // No master row, or a null link value: the detail shows nothing, whatever its kind. Reading
+  // every row instead would show the rows of every master, and of every tenant.
+  bool linkBroken() const {
+    if (!linkValues) return true;
+    for (const Value& v : *linkValues)
+      if (v.isNull()) return true;
+    return false;
+  }
+
   bool passesFilter(const Value* r) {
-    if (!inMemoryFilter || !linkValues) return true;
+    if (!self.master_) return true;
+    if (linkBroken()) return false;
+    if (linkMode != LinkMode::Memory) return true;
     for (size_t i = 0; i < detailFields.size(); ++i) {
       int c = fieldIndex(detailFields[i]);
       if (c < 0) return false;
@@ -277,8 +293,10 @@ struct Dataset::Impl {
   }
 
   void rebuildView() {
-    // Ordering and filtering in memory need every row.
-    if (!sortCols.empty() || (inMemoryFilter && linkValues)) readAll();
+    // A detail without a master row reads nothing more; ordering and filtering in memory need
+    // every row.
+    if (self.master_ && linkBroken()) cursor.reset();
+    if (!sortCols.empty() || (self.master_ && linkMode == LinkMode::Memory)) readAll();
     view.clear();
     view.reserve(store->size());
     for (size_t i = 0; i < store->size(); ++i)
@@ -412,7 +430,7 @@ struct Dataset::Impl {
         if (auto it = keep->find(keyText(store->row(i), keys)); it != keep->end()) store->setId(i, it->second);
     }
     original.reset();
-    if (!self.indexFieldNames_.empty()) resolveSort();
+    if (!self.indexFieldNames_.empty() && !self.ordersInQuery()) resolveSort();
     keepIds = keep;
     try {
       rebuildView();
@@ -435,6 +453,9 @@ struct Dataset::Impl {
 
   void openWith(RowSet&& rs) {
     if (self.active()) self.close();
+    // Rows of an execute() were read with the caller's parameters; the link still decides what shows.
+    if (self.master_ && !linkPrepared) prepareLink(false);
+    linkPrepared = false;
     load(std::move(rs));
     self.state_ = DatasetState::Browse;
     self.notify(DataChange::Opened);
@@ -488,20 +509,58 @@ struct Dataset::Impl {
     }
   }
 
+  // A pending edit is posted when the master moves, as when the detail itself moves; it goes with
+  // the rows when the master closes, as when the detail itself closes (forms post their pending
+  // edits before they close or disconnect).
+  void settleEditForMaster() {
+    if (self.state_ != DatasetState::Edit && self.state_ != DatasetState::Insert) return;
+    if (self.master_->active()) checkBrowse();
+    else self.cancel();
+  }
+
+  LinkMode settledLinkMode() {
+    if (bindsParams()) return LinkMode::Params;
+    return self.linksInSql() ? LinkMode::Sql : LinkMode::Memory;
+  }
+
+  // Before the detail's rows are read: how it follows the master, and the master's values (bound
+  // to its parameters when it has them and `bind`).
+  void prepareLink(bool bind) {
+    linkMode = settledLinkMode();
+    linkValues = masterValues();
+    if (bind && linkMode == LinkMode::Params) setLinkParams(*linkValues);
+  }
+
+  // A detail that reads its master's rows from the database, left without a master row: it keeps
+  // its fields and holds no row, and nothing is read (the master may be closing with its connection).
+  void showNoRows(std::vector<Value> vals) {
+    linkValues = std::move(vals);
+    cursor.reset();
+    cursorRows = 0;
+    store->reset(columns.size(), {}, nextId);
+    original.reset();
+    view.clear();
+    toFirst();
+    self.notify(DataChange::DataChanged);
+  }
+
   void masterChanged(bool force) {
-    if (!self.master_) return;
+    if (!self.master_ || !self.active()) return;
     std::vector<Value> vals = masterValues();
-    if (!self.active()) return;
     // An edit of the detail row is saved before the detail follows its master elsewhere.
-    checkBrowse();
-    if (bindsParams()) {
+    settleEditForMaster();
+    if (linkMode != LinkMode::Memory) {
       if (!force && linkValues && *linkValues == vals) return;
+      const bool none = std::any_of(vals.begin(), vals.end(), [](const Value& v) { return v.isNull(); });
+      if (none) {
+        showNoRows(std::move(vals));
+        return;
+      }
       self.close();
-      self.open();   // open() binds the master's values
+      self.open();   // open() binds the master's values or puts them into the SELECT
       return;
     }
     const Bookmark before = currentId();
-    inMemoryFilter = true;
     linkValues = std::move(vals);
     rebuildView();
     toFirst();
@@ -558,17 +617,11 @@ void Dataset::setConnection(Connection* c) {
 void Dataset::open() {
   if (active()) return;
   Impl& im = *impl_;
-  if (master_ && im.bindsParams()) {
-    im.linkValues = im.masterValues();
-    im.setLinkParams(*im.linkValues);
-  }
+  if (master_) im.prepareLink(true);
   if (beforeOpen) beforeOpen(*this);
   im.incoming.reset();
   RowSet rs = fetch();
-  if (master_ && !im.bindsParams()) {
-    im.inMemoryFilter = master_->active();
-    im.linkValues = im.masterValues();
-  }
+  im.linkPrepared = master_ != nullptr;
   im.openWith(std::move(rs));
 }
 
@@ -953,6 +1006,19 @@ std::optional<std::vector<Value>> Dataset::writeByKey(const std::string& table, 
   if (!conn_) throw DatabaseError("Dataset '" + name + "' has no connection");
   const std::string tableSql = table.find('.') != std::string::npos ? table : sqltext::quoteIdent(table);
   const std::vector<int> keys = impl_->keyColumns();
+  // A session writes only its own company's rows: the company goes into the key of an update or
+  // delete, and a row may not be given, or inserted with, another company.
+  const std::optional<int64_t> tenant = conn_->tenantOf(table);
+  if (tenant && *tenant <= 0) throw DatabaseError("Cannot write to " + table + ": no company is logged in");
+  int companyCol = -1;
+  for (size_t i = 0; tenant && i < cols.size(); ++i)
+    if (iequals(cols[i].name, "company_id")) companyCol = static_cast<int>(i);
+  const Value company = tenant ? Value(static_cast<long long>(*tenant)) : Value();
+  auto otherCompany = [&](const std::vector<Value>& row) {
+    if (companyCol < 0) return false;
+    const Value& v = row[static_cast<size_t>(companyCol)];
+    return !v.isNull() && !equalValues(v, company, false);
+  };
   Binds binds;
   auto mark = [&](const Value& v) {
     std::string m = "p" + std::to_string(binds.size());
@@ -966,9 +1032,12 @@ std::optional<std::vector<Value>> Dataset::writeByKey(const std::string& table, 
       if (v.isNull()) throw DatabaseError("Cannot find the record: its key is empty");
       w += (w.empty() ? " WHERE " : " AND ") + sqltext::quoteIdent(cols[static_cast<size_t>(k)].name) + " = " + mark(v);
     }
+    if (tenant) w += " AND company_id = " + mark(company);
     return w;
   };
+  const std::string kOtherCompany = "Cannot write a row of another company to " + table;
   if (before && after) {
+    if (otherCompany(*after)) throw DatabaseError(kOtherCompany);
     std::string set;
     for (size_t i = 0; i < cols.size(); ++i) {
       if ((*before)[i] == (*after)[i]) continue;
@@ -985,28 +1054,47 @@ std::optional<std::vector<Value>> Dataset::writeByKey(const std::string& table, 
     if (conn_->execute(sql, binds) == 0) throw DatabaseError("Record not found or changed by another user");
     return std::nullopt;
   }
+  if (otherCompany(*after)) throw DatabaseError(kOtherCompany);
+  std::vector<Value> row = *after;
+  const bool ownCompany = tenant && (companyCol < 0 || row[static_cast<size_t>(companyCol)].isNull());
+  if (ownCompany && companyCol >= 0) row[static_cast<size_t>(companyCol)] = company;
   std::string names, marks;
   for (size_t i = 0; i < cols.size(); ++i) {
-    if ((*after)[i].isNull()) continue;   // left to the column's default (and identity)
+    if (row[i].isNull()) continue;   // left to the column's default (and identity)
     names += (names.empty() ? "" : ", ") + sqltext::quoteIdent(cols[i].name);
-    marks += (marks.empty() ? "" : ", ") + mark((*after)[i]);
+    marks += (marks.empty() ? "" : ", ") + mark(row[i]);
+  }
+  if (ownCompany && companyCol < 0) {
+    names += (names.empty() ? "" : ", ") + std::string("company_id");
+    marks += (marks.empty() ? "" : ", ") + mark(company);
   }
   std::string sql = names.empty() ? "INSERT INTO " + tableSql + " DEFAULT VALUES"
                                   : "INSERT INTO " + tableSql + " (" + names + ") VALUES (" + marks + ")";
-  if (keys.size() == 1 && (*after)[static_cast<size_t>(keys[0])].isNull()) {
+  if (keys.size() == 1 && row[static_cast<size_t>(keys[0])].isNull()) {
     const size_t k = static_cast<size_t>(keys[0]);
     int64_t id = conn_->insert(sql, binds, cols[k].name);
-    std::vector<Value> row = *after;
     row[k] = Value(static_cast<long long>(id));
     return row;
   }
   conn_->execute(sql, binds);
+  if (ownCompany && companyCol >= 0) return row;
   return std::nullopt;
 }
 
 // ---- order and master-detail
 void Dataset::setIndexFieldNames(std::string names) {
   Impl& im = *impl_;
+  if (ordersInQuery()) {
+    std::string before = std::exchange(indexFieldNames_, std::move(names));
+    if (!active()) return;
+    try {
+      refresh();
+    } catch (...) {
+      indexFieldNames_ = std::move(before);
+      throw;
+    }
+    return;
+  }
   indexFieldNames_ = std::move(names);
   if (!active()) return;
   im.checkBrowse();
@@ -1031,17 +1119,32 @@ void Dataset::setMaster(Dataset* master, std::string masterFields, std::string d
   if (im.masterFields.size() != im.detailFields.size())
     throw DatabaseError("Master and detail field lists differ in length");
   im.linkValues.reset();
-  im.inMemoryFilter = false;
   if (master_) {
     for (Dataset* m = master_; m; m = m->master_)
       if (m == this) throw DatabaseError("A dataset cannot be its own master");
     master_->impl_->details.push_back(this);
-    if (active()) im.masterChanged(true);
+    if (active()) {
+      im.linkMode = im.settledLinkMode();
+      im.masterChanged(true);
+    }
   } else if (active()) {
     im.rebuildView();
     im.toFirst();
     notify(DataChange::DataChanged);
   }
+}
+
+std::string Dataset::linkCondition(Binds& binds, const std::function<std::string(const std::string&)>& column) {
+  Impl& im = *impl_;
+  if (!master_ || im.linkMode != Impl::LinkMode::Sql) return {};
+  if (im.linkBroken()) return "1 = 0";
+  std::string cond;
+  for (size_t i = 0; i < im.detailFields.size(); ++i) {
+    const std::string mark = "zorv_link" + std::to_string(i);
+    cond += (cond.empty() ? "" : " AND ") + column(im.detailFields[i]) + " = :" + mark;
+    binds.emplace_back(mark, (*im.linkValues)[i]);
+  }
+  return cond;
 }
 
 // ---- controls
@@ -1075,7 +1178,8 @@ void Dataset::notify(DataChange c) {
   }
   auto obs = impl_->observers;
   for (auto& o : obs) o.second(c);
-  if (c == DataChange::Opened || c == DataChange::Scrolled || c == DataChange::DataChanged)
+  if (c == DataChange::Opened || c == DataChange::Scrolled || c == DataChange::DataChanged ||
+      c == DataChange::Closed)
     impl_->syncDetails(c == DataChange::Opened);
 }
 
@@ -1182,6 +1286,29 @@ Connection& need(Connection* c, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// A statement that can stand as a sub-select: it starts with SELECT or WITH.
+bool isSelectText(std::string_view sql) {
+  size_t i = 0;
+  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  size_t j = i;
+  while (j < sql.size() && std::isalpha(static_cast<unsigned char>(sql[j]))) ++j;
+  const std::string_view word = sql.substr(i, j - i);
+  return iequals(word, "select") || iequals(word, "with");
+}
+
+// The detail's own statement as a sub-select, filtered by its master link.
+std::string withCondition(std::string_view sql, const std::string& cond) {
+  while (!sql.empty() && (sql.back() == ';' || std::isspace(static_cast<unsigned char>(sql.back()))))
+    sql.remove_suffix(1);
+  return "SELECT * FROM (" + std::string(sql) + "\n) zorv_detail WHERE " + cond;
+}
+
+}  // namespace
+
+bool Query::linksInSql() const { return isSelectText(sql_); }
+
 RowSet Query::fetch() {
   Connection& conn = need(connection(), name);
   sqltext::CallText ct;
@@ -1189,7 +1316,11 @@ RowSet Query::fetch() {
     std::optional<RowSet> rows = runCall(conn, ct, params_, &impl().incoming);
     return rows ? std::move(*rows) : RowSet{};
   }
-  return impl().readOnDemand(conn.openCursor(sql_, bindsOf(params_)));
+  Binds binds = bindsOf(params_);
+  // A result column is named as the select list names it: a plain name unquoted (PostgreSQL folds
+  // it as it folded the select list), any other name quoted.
+  const std::string cond = linkCondition(binds, [](const std::string& f) { return sqltext::quoteIdent(f); });
+  return impl().readOnDemand(conn.openCursor(cond.empty() ? sql_ : withCondition(sql_, cond), binds));
 }
 
 void Query::execute() {
@@ -1265,20 +1396,36 @@ void Table::setTableName(std::string n) {
 RowSet Table::fetch() {
   Connection& conn = need(connection(), name);
   if (tableName_.empty()) throw DatabaseError("Table name missing");
+  const std::vector<Column> cols = conn.tableColumns(tableName_);
+  // Only names of the table's own columns reach the statement.
+  auto column = [&](const std::string& field) {
+    for (const Column& c : cols)
+      if (iequals(c.name, field)) return sqltext::quoteIdent(c.name);
+    throw DatabaseError(name.empty() ? "Field '" + field + "' not found" : name + ": Field '" + field + "' not found");
+  };
+  Binds binds;
+  std::string where = linkCondition(binds, column);
+  if (const auto tenant = conn.tenantOf(tableName_)) {
+    where += (where.empty() ? "" : " AND ") + column("company_id") + " = :zorv_tenant";
+    binds.emplace_back("zorv_tenant", Value(static_cast<long long>(*tenant)));
+  }
   std::string sql = "SELECT * FROM " + sqltext::quoteIdent(tableName_);
+  if (!where.empty()) sql += " WHERE " + where;
+  // Nulls first going up and last going down, on both backends, as the in-memory order has them.
   std::string order;
-  for (auto n : splitNames(orderFields)) {
-    std::string suffix;
+  for (auto n : splitNames(indexFieldNames().empty() ? orderFields : indexFieldNames())) {
+    bool desc = false;
     for (std::string_view s : {" DESC", " ASC"}) {
       if (n.size() > s.size() && iequals(std::string_view(n).substr(n.size() - s.size()), s)) {
-        suffix = std::string(s);
+        desc = s == " DESC";
         n = trim(std::string_view(n).substr(0, n.size() - s.size()));
+        break;
       }
     }
-    order += (order.empty() ? "" : ", ") + sqltext::quoteIdent(n) + suffix;
+    order += (order.empty() ? "" : ", ") + column(n) + (desc ? " DESC NULLS LAST" : " ASC NULLS FIRST");
   }
   if (!order.empty()) sql += " ORDER BY " + order;
-  return impl().readOnDemand(conn.openCursor(sql));
+  return impl().readOnDemand(conn.openCursor(sql, binds));
 }
 
 // ---------------------------------------------------------------- MemTable

@@ -214,13 +214,18 @@ class Dataset {
   std::string updateTable;
 
   // ---- order and master-detail
-  // ";"-separated field names; the rows are re-ordered in memory (reading every row first), the
-  // current row is kept.
+  // ";"-separated field names, each optionally followed by " DESC" or " ASC"; the current row is
+  // kept. A Table orders in its SELECT (re-read when the names change; unknown names raise and
+  // leave the order as it was); other datasets re-order their rows in memory (reading every row
+  // first).
   void setIndexFieldNames(std::string names);
   const std::string& indexFieldNames() const { return indexFieldNames_; }
-  // Links this dataset to the master's current row: when the detail's SQL has a parameter named
-  // like a detail field it is re-opened with the master value; otherwise its rows are filtered
-  // in memory. Field lists are ";"-separated and pair up in order.
+  // Links this dataset to the master's current row. When the detail has a parameter named like a
+  // detail (or master) field, it is re-opened with the master value; a Table, and a Query whose
+  // text is a SELECT, put the link into their SELECT and are re-read when the master moves; the
+  // rest (a MemTable, a procedure call text) filter their rows in memory. Whatever the kind, a
+  // detail whose master is closed or empty, or whose link value is null, has no rows. Field lists
+  // are ";"-separated and pair up in order.
   void setMaster(Dataset* master, std::string masterFields, std::string detailFields);
   Dataset* master() const { return master_; }
 
@@ -249,6 +254,14 @@ class Dataset {
                                                      const std::vector<Value>* after);
   // Whether opening with the master link set can bind a parameter (Query, StoredProc) by that name.
   virtual Params* linkParams() { return nullptr; }
+  // Whether fetch() puts a master link without a parameter into its SELECT (see linkCondition).
+  virtual bool linksInSql() const { return false; }
+  // Whether fetch() orders by indexFieldNames() itself, so that rows are not re-ordered in memory.
+  virtual bool ordersInQuery() const { return false; }
+  // The master link as a condition for fetch()'s SELECT, its values added to `binds`: "1 = 0"
+  // while the link is broken (master closed or empty, a null link value). `column` gives the SQL
+  // name of a detail field (and may refuse it). Empty when the dataset has no link in its SQL.
+  std::string linkCondition(Binds& binds, const std::function<std::string(const std::string&)>& column);
   // The generated UPDATE / INSERT / DELETE by key on `table` (what writeRow does by default).
   std::optional<std::vector<Value>> writeByKey(const std::string& table, const std::vector<Column>& cols,
                                                const std::vector<Value>* before,
@@ -298,6 +311,7 @@ class Query : public Dataset {
                                              const std::vector<Value>* before,
                                              const std::vector<Value>* after) override;
   Params* linkParams() override { return &params_; }
+  bool linksInSql() const override;
 
  private:
   std::string sql_;
@@ -330,17 +344,21 @@ class StoredProc : public Dataset {
   Params params_;
 };
 
-// A table by name; editable through generated statements by key.
+// A table by name; editable through generated statements by key. Its SELECT carries the master
+// link, the connection's tenant (when the table has company_id) and the order, so that it reads
+// only the rows it shows; field names in the link and the order must be columns of the table.
 class Table : public Dataset {
  public:
   explicit Table(Connection* conn = nullptr, std::string tableName = {});
   const std::string& tableName() const { return tableName_; }
   void setTableName(std::string n);
-  // ";"-separated field names for ORDER BY when opening (set before open).
+  // ";"-separated field names for ORDER BY when indexFieldNames() is empty (set before open).
   std::string orderFields;
 
  protected:
   RowSet fetch() override;
+  bool linksInSql() const override { return true; }
+  bool ordersInQuery() const override { return true; }
 
  private:
   std::string tableName_;

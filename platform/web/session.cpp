@@ -96,6 +96,16 @@ void Session::start() {
   freeClosedForms();
   loggedIn_ = module_->loggedIn();
   started_ = true;
+  idle();
+}
+
+void Session::idle() {
+  if (!module_ || !module_->onIdle) return;
+  try {
+    module_->onIdle();
+  } catch (...) {
+    // Only memory was to be given back; the session goes on as it is.
+  }
 }
 
 bool Session::postPendingEdits() {
@@ -464,6 +474,7 @@ EventResult Session::run(const std::function<void()>& fn) {
   shownNow_.clear();
   closedNow_.clear();
   graveyard_.clear();
+  idle();
   return r;
 }
 

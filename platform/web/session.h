@@ -40,8 +40,10 @@ class MainModule {
   std::string title;
 
   // Create runs once the object exists (it may throw: the session then does not start);
-  // before-destroy runs when the session ends, with the session still current.
-  std::function<void()> onCreate, onBeforeDestroy;
+  // before-destroy runs when the session ends, with the session still current. Idle runs after
+  // the start and after each event, when the session waits for its browser: what it holds only
+  // to be quick within an event (a database page cache) can go then.
+  std::function<void()> onCreate, onBeforeDestroy, onIdle;
 
  private:
   Session& session_;
@@ -222,6 +224,7 @@ class Session {
   Form* findForm(std::type_index t) const;
   void addForm(std::type_index t, std::unique_ptr<Form> f);
   void freeClosedForms();
+  void idle();
   std::string renderChanges(bool commit);
   std::string renderActions();
   void runEvent(const std::string& target, const Event& ev);

@@ -84,6 +84,24 @@ TEST_F(DataTest, MissingParameterValueIsAnError) {
   EXPECT_THROW(conn.select("SELECT * FROM customer WHERE customer_id = :id"), data::DatabaseError);
 }
 
+// Releasing a connection's cached pages leaves open results, prepared statements and
+// transactions as they were.
+TEST_F(DataTest, ReleasingMemoryKeepsResultsAndStatements) {
+  data::Query q(&conn, "SELECT name FROM customer WHERE customer_id > :min ORDER BY customer_id");
+  q.paramByName("min").setAsInteger(0);
+  q.open();
+  conn.begin();
+  conn.execute("UPDATE customer SET city = 'Hull' WHERE customer_id = 3");
+  conn.releaseMemory();
+  q.last();
+  EXPECT_EQ(q.field("name").asString(), "Carol");
+  q.refresh();
+  EXPECT_EQ(q.recordCount(), 3);
+  EXPECT_EQ(conn.select("SELECT city FROM customer WHERE customer_id = 3").rows.at(0).at(0).asString(), "Hull");
+  conn.rollback();
+  EXPECT_EQ(conn.select("SELECT city FROM customer WHERE customer_id = 3").rows.at(0).at(0).asString(), "Leeds");
+}
+
 TEST_F(DataTest, InsertReturnsTheNewIdentity) {
   int64_t id = conn.insert("INSERT INTO note (customer_id, body) VALUES (:c, :b)", {{"c", 2}, {"b", "new"}}, "note_id");
   EXPECT_GT(id, 3);

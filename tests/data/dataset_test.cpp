@@ -337,7 +337,7 @@ TEST_F(DataTest, DetailLinkParameterMayHaveTheMasterFieldName) {
   EXPECT_EQ(column(detail, "body"), (Names{"b1"}));
 }
 
-TEST_F(DataTest, DetailWithoutParameterIsFilteredInMemory) {
+TEST_F(DataTest, TableDetailFollowsTheMasterRow) {
   data::Table master(&conn, "customer");
   master.orderFields = "customer_id";
   data::Table detail(&conn, "note");

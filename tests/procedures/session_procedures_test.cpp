@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,40 @@ TEST(SessionProcedures, CustomerListsIgnoreRowsOfAnotherCompanyUnderTheSameCusto
     SCOPED_TRACE(all[i].proc);
     EXPECT_EQ(rowsOf(*call(conn, all[i].proc, all[i].demo)), before[i].second);
   }
+}
+
+// A customer id alone may name another tenant's customer: on a session's connection these lists
+// show nothing for a customer of another company, and the same rows as before for its own.
+TEST(SessionProcedures, ListsTakingOnlyACustomerIdKeepToTheSessionsCompany) {
+  auto tdb = testsupport::deploymentDatabase();
+  data::Connection conn(tdb.uri());
+  const std::vector<std::string> customerOnly = {
+      "UNIGUI_usp_fetch_invoicerules_for_customer", "UNIGUI_usp_fetch_Custpreference",
+      "UNIGUI_usp_fetch_processed_actions",         "UNIGUI_usp_fetch_pending_actions",
+      "UNIGUI_usp_fetch_equipments",                "UNIGUI_usp_fetch_routes",
+      "UNIGUI_usp_fetch_interactions"};
+  int checked = 0;
+  for (const Listing& l : listings()) {
+    if (std::find(customerOnly.begin(), customerOnly.end(), l.proc) == customerOnly.end()) continue;
+    SCOPED_TRACE(l.proc);
+    ++checked;
+    conn.setTenant(std::nullopt);
+    const int unscoped = rowsOf(*call(conn, l.proc, l.demo));
+    ASSERT_GT(unscoped, 0);
+    conn.setTenant(kCompany);
+    EXPECT_EQ(rowsOf(*call(conn, l.proc, l.demo)), unscoped);
+    for (int64_t tenant : {int64_t{kOther}, int64_t{0}}) {
+      conn.setTenant(tenant);
+      EXPECT_EQ(rowsOf(*call(conn, l.proc, l.demo)), 0) << "tenant " << tenant;
+    }
+  }
+  EXPECT_EQ(checked, static_cast<int>(customerOnly.size()));
+  // Add Stock's open jobs of a customer, likewise.
+  conn.setTenant(std::nullopt);
+  const Args demoCustomer = {{"customer_id", 1}};
+  ASSERT_GT(rowsOf(*call(conn, "UNIGUI_usp_fetch_open_jobnos", demoCustomer)), 0);
+  conn.setTenant(kOther);
+  EXPECT_EQ(rowsOf(*call(conn, "UNIGUI_usp_fetch_open_jobnos", demoCustomer)), 0);
 }
 
 // ------------------------------------------------------------------ writing procedures

@@ -98,9 +98,12 @@ TEST_F(SessionTest, HandOverWithNoneOrTwoMatchingRowsLeavesTheSessionWithoutEmpl
     EXPECT_EQ(r.RespID, 0);
     EXPECT_EQ(r.Companyid, 0);
     EXPECT_EQ(r.FirstName, "");
+    // No tenant's list is opened for a session without an employee.
     auto& mm = ts->mainModule<TUniMainModule>();
-    EXPECT_TRUE(mm.UniTableCustomer.active());
-    EXPECT_EQ(mm.UniTableCustomer.recordCount(), 0);
+    for (data::Dataset* ds : std::initializer_list<data::Dataset*>{
+             &mm.UniQueryCompanyid, &mm.UniTableCustomer, &mm.UniQCategory, &mm.UniQueryRespPerson,
+             &mm.UniQueryLocations, &mm.UniQVehicle, &mm.UniSPProcessFlow})
+      EXPECT_FALSE(ds->active()) << ds->name;
     EXPECT_TRUE(topMenuEnabledExceptLogin(ts->form<TBrindlework>(), false));
   }
 }

@@ -39,7 +39,7 @@ TestSession::~TestSession() {
 }
 
 void TestSession::record(web::EventResult r) {
-  lastHtml_ = r.html;
+  lastHtml_.swap(r.html);   // the previous answer is freed with `r`, however long it was
   for (auto& p : session_->takePushes()) pushes_.push_back(std::move(p));
   std::vector<std::string> afterShow;
   for (auto& a : r.actions) {

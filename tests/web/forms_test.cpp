@@ -331,6 +331,27 @@ TEST(Rendering, HostileTextShowsAsText) {
   EXPECT_EQ(ts.lastAnswerHtml().find("<script>"), std::string::npos);
 }
 
+// A session gives back what it keeps only for speed once it waits for its browser: after its start
+// and after every event, also one whose handler failed; a failing idle handler changes no answer.
+TEST(Lifetime, TheSessionGoesIdleAfterItsStartAndEachEvent) {
+  TestSession ts = newSession();
+  auto& m = ts.mainModule<TTestModule>();
+  auto& f = ts.form<TTestMain>();   // an event of its own
+  const int started = m.idles;
+  EXPECT_GE(started, 1);
+  ts.click(f.btnGo);
+  EXPECT_EQ(m.idles, started + 1);
+  ts.run([] { throw std::runtime_error("handler failed"); });
+  EXPECT_EQ(ts.lastMessage(), "handler failed");
+  EXPECT_EQ(m.idles, started + 2);
+  m.onIdle = [] { throw std::runtime_error("idle failed"); };
+  ts.clear();
+  ts.type(f.UniEName, "Ann");
+  ts.click(f.btnGo);
+  EXPECT_EQ(f.UniLStatus.caption(), "Hello Ann");
+  EXPECT_TRUE(ts.messages().empty());
+}
+
 TEST(Lifetime, EndingTheSessionRunsBeforeDestroyThenFreesForms) {
   journal().lines.clear();
   {

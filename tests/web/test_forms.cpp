@@ -18,6 +18,7 @@ TTestModule::TTestModule(web::Session& s) : MainModule(s) {
       throw std::runtime_error("cannot connect to postgresql://sa@db.internal:5432/zorv (/srv/zorv/data/zorv.sqlite)");
   };
   onBeforeDestroy = [this] { journal().add("before-destroy " + guid); };
+  onIdle = [this] { ++idles; };
 }
 
 TTestMain::TTestMain(web::Session& s) : Form(s, "TTestMain") {

@@ -23,6 +23,7 @@ class TTestModule : public web::MainModule {
   std::string guid;   // the start URL's "guid"
   bool signedIn = false;   // the start URL's "login=1"
   int events = 0;
+  int idles = 0;      // times the session went idle (after its start and each event)
 };
 
 class TTestMain : public web::Form {
