@@ -21,6 +21,7 @@ void registerProcedures() {
     registerWalletProcedures(cat);
     registerDashboardProcedures(cat);
     registerIncidentProcedures(cat);
+    registerRouteProcedures(cat);
   });
 }
 

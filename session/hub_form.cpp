@@ -2,10 +2,12 @@
 
 
 #include "customers/customer_form.h"
+#include "customers/routes_form.h"
 #include "finance/accounting_main_form.h"
 #include "finance/wallet_form.h"
 #include "incidents/incident_portal_form.h"
 #include "reports/dashboard_form.h"
+#include "reports/main_reports_form.h"
 #include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
@@ -69,9 +71,10 @@ TBrindlework::TBrindlework(web::Session& s)
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
   CindermintWallet1.onClick = [] { FormWallet().show(); };
+  Routes1.onClick = [] { UniFRoutes().show(); };
   mnuWarehouseEdit.onClick = [] { frmWareHouseEditor().show(); };
   mnuWarehouseView.onClick = [] { frmWareHouseViewer().show(); };
-  for (auto* item : {&SetupWizard1, &SFAMaintenance1, &RMAReturns1, &Routes1})
+  for (auto* item : {&SetupWizard1, &SFAMaintenance1, &RMAReturns1})
     item->onClick = ShowFormNotAvailable;
 
   AddEmployee1.onClick = [] { UniFEmployee().show(); };
@@ -115,11 +118,13 @@ void TBrindlework::routeStartUp() {
     FormWallet().show();
   } else if (form == "MainActivity") {
     MainFormActivity().show();
+  } else if (form == "MainReports") {
+    MainReports().show();
   } else if (form == "UniFormSettings") {
     UniFormSettings().show();
   } else if (form == "Mainform") {
     MainForm().show();
-  } else if (form == "MainReports" || form == "UniFormBlanksweep") {
+  } else if (form == "UniFormBlanksweep") {
     ShowFormNotAvailable();
   }
 }

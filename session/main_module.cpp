@@ -1,5 +1,7 @@
 #include "session/main_module.h"
 
+#include <cmath>
+
 #include <charconv>
 
 #include "server/settings.h"
@@ -473,15 +475,18 @@ void TUniMainModule::UniSPGetGUIDAfterExecute(data::Dataset& ds) {
 }
 
 void TUniMainModule::dbDataAfterOpen(data::Dataset& ds) {
-  FUserRecord.TotalWeight = 0;
+  // Weights with fractions add up as they are (12.5 stays 12.5); the integer total is rounded.
+  double total = 0;
   ds.first();
   if (DoesFieldExist("Weight", ds)) {
     while (!ds.eof()) {
-      FUserRecord.TotalWeight += ds.field("Weight").asInteger();
+      total += ds.field("Weight").asFloat();
       ds.next();
     }
   }
-  FUserRecord.DataSetWeight = std::to_string(FUserRecord.TotalWeight);
+  total = std::round(total * 1e6) / 1e6;
+  FUserRecord.TotalWeight = static_cast<int>(std::llround(total));
+  FUserRecord.DataSetWeight = data::formatFloat(total);
 }
 
 void TUniMainModule::UniQueryCarrierBeforeOpen(data::Dataset&) {

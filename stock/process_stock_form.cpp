@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "customers/customer_form.h"
+#include "customers/schedule_form.h"
 #include "reports/dashboard_form.h"
 #include "session/char_count.h"
 #include "session/dates.h"
@@ -58,7 +59,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessThroughput1.onClick = [] { MainForm().show(); };
-  Scheduling1.onClick = ShowFormNotAvailable;
+  Scheduling1.onClick = [] { UniFSchedule().show(); };
   Blanksweep1.onClick = ShowFormNotAvailable;
   Item1.setVisible(false);
   Item1.setEnabled(false);

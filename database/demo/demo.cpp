@@ -126,7 +126,9 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   insertAll(conn, "employees_role", {"company_id", "roles_id", "respperson_id", "role_desc"}, roles);
 
   insertAll(conn, "unigui_usersession", {"guid", "username", "company_id", "respperson_id", "sclocation_id", "e_first"},
-            {{demo::kHandOverGuid, demo::kAdminEmail, 1, demo::kAdminId, 1, "Dana"}});
+            {{demo::kHandOverGuid, demo::kAdminEmail, 1, demo::kAdminId, 1, "Dana"},
+             {demo::kReportGuid, demo::kAdminEmail, 1, demo::kAdminId, 1, "Dana"},
+             {demo::kItemReportGuid, demo::kAdminEmail, 1, demo::kAdminId, 1, "Dana"}});
   insertAll(conn, "settings", {"company_id", "audit_scrap_item_barcode", "templatesalevalue", "r2values", "carrier", "cremailid"},
             {{1, "DM-AUDIT", "Y", "Y", "Y", "reports@zorv.example"}, {2, "OT-AUDIT", "N", "N", "N", Value()}});
 
@@ -212,10 +214,14 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
              {1, demo::kTwoRolesId, 3, 1002, isoDate(2), isoDate(2) + " 09:00:00", isoDate(2) + " 17:00:00", 8.0},
              {1, demo::kTwoRolesId, 2, 1005, isoDate(1), isoDate(1) + " 08:00:00", Value(), Value()}});
   insertAll(conn, "reportmanager", {"pk_guid", "company_id", "respperson_id", "sclocation_id", "title", "sql", "itemaccessrestriction"},
-            {{"7D3C2B1A-0F9E-4D8C-B7A6-958473625140", 1, demo::kAdminId, 1, "Items in stock by template",
+            {{demo::kReportGuid, 1, demo::kAdminId, 1, "Items in stock by template",
               "select t.itemtemplate_name as Template, count(*) as Items, sum(i.weight) as Weight from item i "
               "join itemtemplate t on t.itemtemplate_id = i.itemtemplate_id "
-              "where i.company_id = :company_id and i.stock_item_flag = 'Y' group by t.itemtemplate_name", "N"}});
+              "where i.company_id = :company_id and i.stock_item_flag = 'Y' group by t.itemtemplate_name", "N"},
+             {demo::kItemReportGuid, 1, demo::kAdminId, 1, "Items of the location in stock",
+              "select i.item_barcode as Item_Barcode, i.jobnumber as JobNumber, i.item_name, i.weight as Weight "
+              "from item i where i.company_id = :company_id and i.sclocation_id = :sclocation_id "
+              "and i.stock_item_flag = 'Y' order by i.item_barcode", "N"}});
 
   // Items. Deterministic: item n of a company always gets the same values.
   std::vector<std::string> itemCols = {"item_id", "company_id", "item_barcode", "item_name", "serial_number", "category_id", "subcategory_id", "itemtemplate_id",

@@ -10,7 +10,7 @@ namespace db {
 
 namespace demo {
 // Changes whenever the demo rows change (keys test templates together with the schema hash).
-inline constexpr const char* kVersion = "demo-6";
+inline constexpr const char* kVersion = "demo-7";
 
 inline constexpr int kCompanyId = 1;
 inline constexpr int kOtherCompanyId = 2;
@@ -40,6 +40,10 @@ inline constexpr const char* kOtherAdminEmail = "otto@other.example";
 
 // unigui_usersession row handing the admin over (start URL ?guid=...).
 inline constexpr const char* kHandOverGuid = "2F6C1E0A-4B7D-4C1E-9A3B-5D8E7F60A1B2";
+// Report definitions of company 1; each GUID also hands the admin over, so that
+// ?form=MainReports&guid=<guid> opens the report.
+inline constexpr const char* kReportGuid = "7D3C2B1A-0F9E-4D8C-B7A6-958473625140";
+inline constexpr const char* kItemReportGuid = "A41F0C3E-6B2D-4E8A-9C17-2D5B8E0F3A61";
 
 inline constexpr int kItemsCompany1 = 300;    // stand-alone items, compounds add more
 inline constexpr int kItemsCompany2 = 40;

@@ -17,5 +17,6 @@ void registerToolProcedures(data::ProcedureCatalog& cat);
 void registerWalletProcedures(data::ProcedureCatalog& cat);
 void registerDashboardProcedures(data::ProcedureCatalog& cat);
 void registerIncidentProcedures(data::ProcedureCatalog& cat);
+void registerRouteProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

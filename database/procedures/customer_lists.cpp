@@ -11,6 +11,7 @@
 
 #include "database/procedures/areas.h"
 #include "database/procedures/proc_util.h"
+#include "database/procedures/route_rules.h"
 #include "database/procedures/tenant_checks.h"
 
 namespace db {
@@ -198,59 +199,6 @@ void addPreference(data::ProcContext& ctx) {
 }
 
 // ------------------------------------------------------------------ routes
-
-const char* const kOrdinals[] = {"", "1st", "2nd", "3rd", "4th", "5th"};
-const char* const kMonths[] = {"",     "January", "February",  "March",   "April",    "May",     "June",
-                               "July", "August",  "September", "October", "November", "December"};
-
-std::string ordinal(const Value& v) {
-  const int64_t n = v.isNull() ? 0 : v.asInt64();
-  return n >= 1 && n <= 5 ? kOrdinals[n] : "";
-}
-
-std::string monthName(const Value& v) {
-  const int64_t n = v.isNull() ? 0 : v.asInt64();
-  return n >= 1 && n <= 12 ? kMonths[n] : "";
-}
-
-struct RouteRule {
-  Value type, dayname, dayno, qno, mth, dy, onetimedate, startmonth, dayno2, dayname2, qno2, dayname3, qno3,
-      dayname4, qno4;
-};
-
-std::string pickupTypeName(const std::string& type) {
-  if (type == "W") return "Weekly";
-  if (type == "M") return "Monthly";
-  if (type == "Q") return "Quarterly";
-  if (type == "Y") return "Yearly";
-  if (type == "T") return "Twice Monthly";
-  if (type == "E") return "Every Other Month";
-  return "";
-}
-
-// The pickup rule in words, e.g. "2nd Tuesday of every month".
-std::string scheduleText(const RouteRule& r) {
-  const std::string type = r.type.asString();
-  auto on = [](const Value& occurrence, const Value& day) { return ordinal(occurrence) + " " + day.asString(); };
-  if (type == "W") return "Every " + r.dayname.asString();
-  if (type == "M") return on(r.dayno, r.dayname) + " of every month";
-  if (type == "T") return on(r.dayno, r.dayname) + " and " + on(r.dayno2, r.dayname2) + " of every month";
-  if (type == "E") return on(r.dayno, r.dayname) + " of every other month from " + monthName(r.startmonth);
-  if (type == "Y") return "Every year on " + r.mth.asString() + " " + r.dy.asString();
-  if (type == "Q") {
-    const std::array<std::pair<const Value*, const Value*>, 4> quarters = {
-        {{&r.qno, &r.dayname}, {&r.qno2, &r.dayname2}, {&r.qno3, &r.dayname3}, {&r.qno4, &r.dayname4}}};
-    std::string out;
-    for (size_t q = 0; q < quarters.size(); ++q) {
-      if (quarters[q].second->asString().empty()) continue;
-      if (!out.empty()) out += ", ";
-      out += "Q" + std::to_string(q + 1) + " " + on(*quarters[q].first, *quarters[q].second);
-    }
-    return out;
-  }
-  if (!r.onetimedate.isNull()) return "Once on " + r.onetimedate.asString();
-  return "";
-}
 
 void fetchRoutes(data::ProcContext& ctx) {
   data::RowSet found = select(ctx,

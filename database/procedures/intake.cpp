@@ -46,9 +46,11 @@ std::string newBatchGuid(data::Connection& conn) {
 void fetchCustomers(data::ProcContext& ctx) {
   const std::string pattern = likePattern(trimmed(ctx.inText("inputvalue")), true, true);
   ctx.setRows(selectWith(ctx,
-      "SELECT customer_name AS \"CustomerName\", customer_id AS \"CUSTOMER_ID\", sclocation_id "
-      "FROM customer WHERE company_id = :company_id AND active = 'Y' "
-      "AND customer_name LIKE :pattern ESCAPE '\\' ORDER BY customer_name",
+      "SELECT c.customer_name AS \"CustomerName\", c.customer_id AS \"CUSTOMER_ID\", c.sclocation_id, "
+      "c.contact_name, l.sclocation_name "
+      "FROM customer c LEFT JOIN sclocation l ON l.sclocation_id = c.sclocation_id AND l.company_id = c.company_id "
+      "WHERE c.company_id = :company_id AND c.active = 'Y' "
+      "AND c.customer_name LIKE :pattern ESCAPE '\\' ORDER BY c.customer_name",
       {{"pattern", pattern}}));
 }
 

@@ -792,7 +792,8 @@ void MenuItem::render(Html& h) const {
   auto subs = items();
   std::string cls = subs.empty() ? "z-mi" : "z-mi z-has-sub";
   openTag(h, "li", cls);
-  if (enabled() && subs.empty()) h.attr("data-ev", "click");
+  // An item with sub-items is clicked too when it has a handler of its own.
+  if (enabled() && (subs.empty() || onClick)) h.attr("data-ev", "click");
   h.start().open("span").start().text(displayCaption(caption_)).end("span");
   if (!subs.empty()) {
     h.open("ul").attr("class", "z-sub").start();

@@ -357,7 +357,9 @@ void DBGrid::dispatch(const Event& ev) {
     auto cols = effectiveColumns();
     if (col >= 0 && col < static_cast<int>(cols.size()) && onTitleClick) onTitleClick(col, cols[static_cast<size_t>(col)].fieldName);
   } else if (ev.type == "ctx") {
-    if (moveTo(ev.intParam("_row")) && onMouseDown) onMouseDown(MouseButton::Right, {}, ev.intParam("_x"), ev.intParam("_y"));
+    // A right click beside the rows (an empty grid, its titles) opens the menu without moving.
+    const int row = ev.param("_row").empty() ? 0 : ev.intParam("_row");
+    if ((row <= 0 || moveTo(row)) && onMouseDown) onMouseDown(MouseButton::Right, {}, ev.intParam("_x"), ev.intParam("_y"));
   } else if (ev.type == "tick") {
     if (!checkBoxSelect) return;
     data::Dataset* ds = dataset();

@@ -142,22 +142,22 @@ TEST_F(SessionTest, StartUpRoutesByTheFormParameter) {
   struct Case {
     std::string form;
     std::string shows;      // form name shown after the hub, "" for none
-    bool notAvailable;
+    std::string message;    // the last message shown, "" for none
     bool hubHidden;
   };
   const Case cases[] = {
-      {"", "TUniFormLogin", false, false},
-      {"UniFormProcessStock", "TUniFormProcessStock", false, true},
-      {"UniFormCustomer", "TUniFormCustomer", false, false},
-      {"Mainform", "TMainForm", false, false},
-      {"MainReports", "", true, false},
-      {"UniFormSettings", "TUniFormSettings", false, false},
-      {"UniFormBlanksweep", "", true, false},
-      {"UniFormAddStock", "TUniFormAddStock", false, false},
-      {"MainActivity", "TMainFormActivity", false, false},
-      {"FormWallet", "TFormWallet", false, false},
-      {"uniformprocessstock", "", false, false},   // exact and case-sensitive
-      {"Nonsense", "", false, false},
+      {"", "TUniFormLogin", "", false},
+      {"UniFormProcessStock", "TUniFormProcessStock", "", true},
+      {"UniFormCustomer", "TUniFormCustomer", "", false},
+      {"Mainform", "TMainForm", "", false},
+      {"MainReports", "TMainReports", "Report not found", false},   // no login, no definition
+      {"UniFormSettings", "TUniFormSettings", "", false},
+      {"UniFormBlanksweep", "", kFormNotAvailable, false},
+      {"UniFormAddStock", "TUniFormAddStock", "", false},
+      {"MainActivity", "TMainFormActivity", "", false},
+      {"FormWallet", "TFormWallet", "", false},
+      {"uniformprocessstock", "", "", false},   // exact and case-sensitive
+      {"Nonsense", "", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form);
@@ -168,7 +168,7 @@ TEST_F(SessionTest, StartUpRoutesByTheFormParameter) {
     if (!c.shows.empty()) {
       EXPECT_EQ(shown.back(), c.shows);
     }
-    EXPECT_EQ(ts->lastMessage(), c.notAvailable ? kFormNotAvailable : "");
+    EXPECT_EQ(ts->lastMessage(), c.message);
     EXPECT_EQ(ts->form<TBrindlework>().showing(), !c.hubHidden);
     EXPECT_FALSE(rec(*ts).NonZORV);
   }

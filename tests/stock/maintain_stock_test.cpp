@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "customers/schedule_form.h"
 #include "database/demo/demo.h"
 #include "database/procedures/stock_listing.h"
 #include "server/settings.h"
@@ -663,7 +664,7 @@ TEST_F(MaintainStockTest, RolePickerAsksEmployeesWithSeveralRoles) {
   EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
   ts->clear();
   ts->click(f.Scheduling1);
-  EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
+  EXPECT_TRUE(ts->form<TUniFSchedule>().showing());
 }
 
 // While a listing runs longer than a moment the browser covers the grid and shows the loading

@@ -1,0 +1,103 @@
+// Routes, scheduling and the report viewer in a real browser: the demo employee opens Scheduling
+// from Maintain Stock, lists two weeks of pickups, opens a route's detail in route maintenance,
+// adds a route with weekly timing and a member; then the report viewer opens by its start URL.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startDemoBrowser } from './server.mjs';
+
+const itemReportGuid = 'A41F0C3E-6B2D-4E8A-9C17-2D5B8E0F3A61';
+let env;
+let page;
+
+before(async () => {
+  env = await startDemoBrowser();
+  page = env.page;
+});
+
+after(async () => {
+  await env?.close();
+});
+
+const shot = (name) => env.shot(name);
+const form = (name) => page.locator(`.z-form[data-form="${name}"]`);
+const schedule = () => form('TUniFSchedule');
+const routes = () => form('TUniFRoutes');
+const tab = (f, caption) => f.locator('[data-tab]', { hasText: new RegExp(`^${caption}$`) }).first();
+const popupItem = (caption) => page.locator('.z-popup:not([hidden]) .z-mi', { hasText: new RegExp(`^${caption}$`) });
+const visibleGrid = (f) => f.locator('.z-grid-wrap:visible').first();
+
+test('Scheduling lists the pickups of the chosen dates', async () => {
+  await page.goto(env.server.url);
+  const login = form('TUniFormLogin');
+  await login.waitFor();
+  const inputs = login.locator('input:not([type=checkbox])');
+  await inputs.nth(0).fill('demo@zorv.example');
+  await inputs.nth(1).fill('Demo-1234');
+  await login.getByRole('button', { name: 'Login', exact: true }).click();
+  await form('TUniFormProcessStock').waitFor();
+  await form('TUniFormProcessStock').locator('.z-mi.z-has-sub > span', { hasText: /^Scheduling$/ }).first().click();
+  await schedule().waitFor();
+  const dates = schedule().locator('input[type=date]');
+  await dates.nth(0).fill('2026-03-01');
+  await dates.nth(1).fill('2026-03-14');
+  const popup = page.waitForEvent('popup');
+  await schedule().getByRole('button', { name: 'Show Events', exact: true }).click();
+  await (await popup).close();
+  const rows = visibleGrid(schedule()).locator('tbody tr', { hasText: 'Downtown Weekly' });
+  await rows.first().waitFor();
+  assert.equal(await rows.count(), 8);
+  await shot('schedule-01-two-weeks');
+});
+
+test('Show Route Detail opens route maintenance with the weekly rule ticked', async () => {
+  const row = visibleGrid(schedule()).locator('tbody tr', { hasText: 'Downtown Weekly' }).first();
+  await row.locator('td[data-col="2"]').click();
+  await row.locator('td[data-col="2"]').click({ button: 'right' });
+  await popupItem('Show Route Detail').click();
+  await routes().waitFor();
+  assert.match(await routes().textContent(), /Currently looking at Route Downtown Weekly/);
+  assert.ok(await routes().getByLabel('Weekly Pickups').isChecked());
+  await shot('routes-01-preset');
+});
+
+test('a new route gets weekly timing and a member', async () => {
+  await tab(routes(), 'Routes').click();
+  await routes().getByRole('button', { name: 'Add Route', exact: true }).click();
+  await routes().getByLabel('New Route Name').fill('Browser Loop');
+  await routes().locator('select').filter({ has: page.locator('option', { hasText: 'Sprinter Van' }) }).first()
+    .selectOption({ label: 'Sprinter Van' });
+  await routes().getByRole('button', { name: 'Submit', exact: true }).click();
+  await page.waitForFunction(() => /New Route - Select Pickup Frequency/.test(document.body.textContent));
+  await routes().getByLabel('Weekly Pickups').check();
+  await routes().locator('select').filter({ has: page.locator('option', { hasText: 'Wednesday' }) }).first()
+    .selectOption({ label: 'Wednesday' });
+  await routes().getByRole('button', { name: 'Save Changes', exact: true }).click();
+  await page.locator('.z-dialog', { hasText: 'Route details updated successfully.' }).waitFor();
+  await page.locator('.z-dialog').getByRole('button', { name: 'OK', exact: true }).click();
+  await shot('routes-02-timing-saved');
+
+  await tab(routes(), 'Route Members').click();
+  await visibleGrid(routes()).locator('th').first().click({ button: 'right' });
+  await shot('routes-03-members-menu');
+  await popupItem('Add Customer to Route').click();
+  await routes().locator('input[type=text]:visible').fill('Evergreen');
+  const found = routes().locator('.z-grid-wrap:visible tbody tr', { hasText: 'Evergreen Labs' }).last();
+  await found.waitFor();
+  await found.dblclick();
+  await page.locator('.z-dialog', { hasText: 'Customer Added to Route Browser Loop' }).waitFor();
+  await page.locator('.z-dialog').getByRole('button', { name: 'OK', exact: true }).click();
+  await visibleGrid(routes()).locator('tbody tr', { hasText: 'Evergreen Labs' }).first().waitFor();
+  await shot('routes-03-member');
+});
+
+test('the report viewer opens by its start URL with links and weight', async () => {
+  await page.goto(`${env.server.url}?form=MainReports&guid=${itemReportGuid}`);
+  const viewer = form('TMainReports');
+  await viewer.waitFor();
+  await page.waitForFunction(() => /Total Weight = [\d.]+ Lbs\/KG/.test(document.body.textContent));
+  assert.ok(await visibleGrid(viewer).locator('tbody tr').count() > 1);
+  const download = page.waitForEvent('download');
+  await viewer.getByRole('button', { name: 'Export To Excel' }).click();
+  assert.equal((await download).suggestedFilename(), 'export.xlsx');
+  await shot('viewer-01-items');
+});
