@@ -17,6 +17,7 @@ void registerProcedures() {
     registerIntakeProcedures(cat);
     registerStockListingProcedures(cat);
     registerAccountingProcedures(cat);
+    registerToolProcedures(cat);
     registerWalletProcedures(cat);
     registerWipeStationProcedures(cat);
     registerCarbonProcedures(cat);

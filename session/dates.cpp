@@ -1,6 +1,7 @@
 #include "session/dates.h"
 
 #include <cstdio>
+#include <ctime>
 
 std::string monthBefore(const std::string& iso) {
   int y = 0, m = 0, d = 0;
@@ -15,5 +16,14 @@ std::string monthBefore(const std::string& iso) {
   if (d > last) d = last;
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  return buf;
+}
+
+std::string isoToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
   return buf;
 }

@@ -12,8 +12,14 @@
 #include "session/login_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
+#include "stock/main_form.h"
 #include "stock/process_stock_form.h"
+#include "templates/capa_form.h"
 #include "tools/blanksweep_form.h"
+#include "tools/employee_form.h"
+#include "tools/settings_form.h"
+#include "tools/warehouse_editor_form.h"
+#include "tools/warehouse_viewer_form.h"
 
 void ShowFormNotAvailable() { web::showMessage(kFormNotAvailable); }
 
@@ -55,7 +61,7 @@ TBrindlework::TBrindlework(web::Session& s)
   Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };
   ProcessStock1.onClick = [] { UniFormProcessStock().show(); };
-  hroughput1.onClick = ShowFormNotAvailable;
+  hroughput1.onClick = [] { MainForm().show(); };
   Blanksweep1.onClick = [] { UniFormBlanksweep().show(); };
   Item1.onClick = ShowFormNotAvailable;
   Login1.onClick = [this] { Login1Click(); };
@@ -67,9 +73,13 @@ TBrindlework::TBrindlework(web::Session& s)
   Accounts1.onClick = [] { AccountingMainForm().show(); };
   CindermintWallet1.onClick = [] { FormWallet().show(); };
   Routes1.onClick = [] { UniFRoutes().show(); };
-  for (auto* item : {&mnuWarehouseEdit, &mnuWarehouseView, &SetupWizard1,
-                     &SFAMaintenance1, &RMAReturns1, &AddEmployee1, &CAPA})
+  mnuWarehouseEdit.onClick = [] { frmWareHouseEditor().show(); };
+  mnuWarehouseView.onClick = [] { frmWareHouseViewer().show(); };
+  for (auto* item : {&SetupWizard1, &SFAMaintenance1, &RMAReturns1})
     item->onClick = ShowFormNotAvailable;
+
+  AddEmployee1.onClick = [] { UniFEmployee().show(); };
+  CAPA.onClick = [] { UniFCAPA().show(); };
 
   onCreate = [this] { UniFormCreate(); };
   onBeforeShow = [this] { UniFormBeforeShow(); };
@@ -113,8 +123,10 @@ void TBrindlework::routeStartUp() {
     MainFormActivity().show();
   } else if (form == "MainReports") {
     MainReports().show();
-  } else if (form == "Mainform" || form == "UniFormSettings") {
-    ShowFormNotAvailable();
+  } else if (form == "UniFormSettings") {
+    UniFormSettings().show();
+  } else if (form == "Mainform") {
+    MainForm().show();
   }
 }
 

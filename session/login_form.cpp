@@ -198,6 +198,8 @@ void TUniFormLogin::LogUserIn() {
   mm.UpdateLoggedIn(true);
   mm.UpdateRespID(UniQueryLogin.field("Respperson_id").asInteger());
   mm.UpdateCompanyID(UniQueryLogin.field("Company_id").asInteger());
+  // Requests outside the session (the warehouse-plan endpoints) ask which tenant it is in.
+  mm.session().setTenant(mm.UserRecord.Companyid);
   mm.UpdateRights(UniQueryLogin.field("Respperson_Rights").asInteger());
   mm.UpdateSCLocation(UniQueryLogin.field("Location").asInteger());
   mm.UpdateFirstName(UniQueryLogin.field("E_First").asString());

@@ -327,6 +327,8 @@ void TUniMainModule::UniGUIMainModuleCreate() {
     if (UniQueryGetLogin.active() && UniQueryGetLogin.recordCount() == 1) {
       FUserRecord.RespID = UniQueryGetLogin.field("Respperson_id").asInteger();
       FUserRecord.Companyid = UniQueryGetLogin.field("Company_id").asInteger();
+      // Requests outside the session (the warehouse-plan endpoints) ask which tenant it is in.
+      session().setTenant(FUserRecord.Companyid);
       FUserRecord.SClocation = UniQueryGetLogin.field("SCLocation_id").asInteger();
       FUserRecord.FirstName = UniQueryGetLogin.field("E_First").asString();
       FUserRecord.RestrictedItem = UniQueryGetLogin.field("RESTRICTED_ITEM_ACCESS").asString();

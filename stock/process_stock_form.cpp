@@ -10,7 +10,9 @@
 #include "session/hub_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
+#include "stock/main_form.h"
 #include "tools/blanksweep_form.h"
+#include "tools/settings_form.h"
 
 namespace {
 
@@ -57,13 +59,13 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   // ---- menu
   Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };
-  ProcessThroughput1.onClick = ShowFormNotAvailable;
+  ProcessThroughput1.onClick = [] { MainForm().show(); };
   Scheduling1.onClick = [] { UniFSchedule().show(); };
   Blanksweep1.onClick = [] { UniFormBlanksweep().show(); };
   Item1.setVisible(false);
   Item1.setEnabled(false);
   Settings1.setVisible(false);
-  Settings1.onClick = ShowFormNotAvailable;
+  Settings1.onClick = [] { UniFormSettings().show(); };
   ImportData.setVisible(false);
   ImportData.onClick = ShowFormNotAvailable;
   CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };

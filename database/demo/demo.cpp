@@ -13,6 +13,7 @@
 #include "database/demo/demo_accounting.h"
 #include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
+#include "database/demo/demo_quality.h"
 #include "database/demo/demo_wallet.h"
 #include "database/demo/demo_carbon.h"
 #include "database/demo/demo_wipe.h"
@@ -131,7 +132,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
              {demo::kReportGuid, demo::kAdminEmail, 1, demo::kAdminId, 1, "Dana"},
              {demo::kItemReportGuid, demo::kAdminEmail, 1, demo::kAdminId, 1, "Dana"}});
   insertAll(conn, "settings", {"company_id", "audit_scrap_item_barcode", "templatesalevalue", "r2values", "carrier", "cremailid"},
-            {{1, "DM-AUDIT", 25.0, "Y", "Y", "reports@zorv.example"}, {2, "OT-AUDIT", 10.0, "N", "N", Value()}});
+            {{1, "DM-AUDIT", "Y", "Y", "Y", "reports@zorv.example"}, {2, "OT-AUDIT", "N", "N", "N", Value()}});
 
   // Catalogue.
   insertAll(conn, "category", {"category_id", "company_id", "category_name"},
@@ -181,7 +182,9 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
                       j == 0 ? "C" : "O", j == 2 ? "N" : "Y"});
       const char* stages[] = {"Receiving", "Sorting", "Data Wipe", "Testing", "Grading", "Shipping"};
       flows.push_back({1, jobNo, id, isoDate(daysAgo), stages[(c + j) % 6], "Tier " + std::to_string(1 + j),
-                       j == 1 ? "Urgent" : "Normal", j == 0 ? "Closed" : "Open", j == 0 ? "Sent" : "",
+                       j == 1 ? "Urgent" : j == 0 ? "Low" : "Medium",
+                       j == 0 ? "Complete" : j == 1 ? "In Progress" : "Recieved",
+                       j == 0 ? "Yes" : j == 1 ? "Physical" : "No",
                        j == 0 ? "Yes" : "No", "No", j == 0 ? "Yes" : "No", "", j == 0 ? "Y" : "N", demo::kAdminId});
       allJobs.push_back({id, jobNo});
     }
@@ -192,7 +195,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   // Company 2: one customer and one job.
   customers.push_back({9, 2, "Other Tenant Customer", "1 Far Rd", "Tulsa", "OK", "74101", "918-555-0111", "c@other.example", "Oli", "N"});
   jobs.push_back({5001, 2, 9, "P", 3, Value(), 3, demo::kOtherAdminId, isoDate(3), "10:00", "Other tenant job", "O", "Y"});
-  flows.push_back({2, 5001, 9, isoDate(3), "Receiving", "Tier 1", "Normal", "Open", "", "No", "No", "No", "", "N", demo::kOtherAdminId});
+  flows.push_back({2, 5001, 9, isoDate(3), "Receiving", "Tier 1", "Medium", "Recieved", "No", "No", "No", "No", "", "N", demo::kOtherAdminId});
   insertAll(conn, "customer", {"customer_id", "company_id", "customer_name", "customer_address", "customer_city", "customer_state", "customer_zip", "customer_phone", "customer_email", "contact_name", "carrier"}, customers);
   loadDemoCustomerDetails(conn);
   insertAll(conn, "notes", {"company_id", "customer_id", "note", "respperson_id"}, notes);
@@ -290,6 +293,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoLists(conn);
   loadDemoIntake(conn);
   loadDemoAccounting(conn);
+  loadDemoQuality(conn);
   loadDemoWallets(conn);
   loadDemoWipeReports(conn);
   loadDemoCarbon(conn);

@@ -13,6 +13,7 @@ void registerCustomerEditProcedures(data::ProcedureCatalog& cat);
 void registerIntakeProcedures(data::ProcedureCatalog& cat);
 void registerStockListingProcedures(data::ProcedureCatalog& cat);
 void registerAccountingProcedures(data::ProcedureCatalog& cat);
+void registerToolProcedures(data::ProcedureCatalog& cat);
 void registerWalletProcedures(data::ProcedureCatalog& cat);
 void registerWipeStationProcedures(data::ProcedureCatalog& cat);
 void registerCarbonProcedures(data::ProcedureCatalog& cat);

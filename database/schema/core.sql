@@ -102,7 +102,7 @@ CREATE TABLE settings (
   settings_id ID,
   company_id INTEGER NOT NULL,
   audit_scrap_item_barcode CITEXT(20),
-  templatesalevalue NUMERIC(12,2),
+  templatesalevalue VARCHAR(1) DEFAULT 'N',
   quicksalecustomerid INTEGER,
   r2values VARCHAR(1) DEFAULT 'N',
   jobnomandatory VARCHAR(1) DEFAULT 'N',

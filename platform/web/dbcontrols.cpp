@@ -166,6 +166,22 @@ DBText::DBText(Container* parent, std::string name) : Label(parent, std::move(na
 }
 void DBText::setDataSource(data::DataSource* source, std::string fieldName) { link.bind(source, std::move(fieldName)); }
 
+DBHtmlDisplay::DBHtmlDisplay(Container* parent, std::string name, std::string caption)
+    : Control(parent, std::move(name)), caption_(std::move(caption)) {
+  link.onChange = [this] { invalidate(); };
+}
+void DBHtmlDisplay::setDataSource(data::DataSource* source, std::string fieldName) {
+  link.bind(source, std::move(fieldName));
+  invalidate();
+}
+void DBHtmlDisplay::render(Html& h) const {
+  openTag(h, "div", "z-field z-htmldisplay");
+  h.start();
+  if (!caption_.empty()) h.open("span").attr("class", "z-fl").start().text(caption_).end("span");
+  h.open("iframe").attr("class", "z-preview").attr("sandbox", "").attr("srcdoc", link.text()).start().end("iframe");
+  h.end("div");
+}
+
 DBCheckBox::DBCheckBox(Container* parent, std::string name, std::string caption)
     : CheckBox(parent, std::move(name), std::move(caption)) {
   link.onChange = [this] {

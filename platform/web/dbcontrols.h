@@ -105,6 +105,22 @@ class DBText : public Label {
   data::Dataset* boundDataset() const override { return link.dataset(); }
 };
 
+// A field's HTML shown as a page of its own (a sandboxed frame: the markup runs nothing and never
+// enters this page). The frame takes no pointer events, so a click on it is the control's click.
+class DBHtmlDisplay : public Control {
+ public:
+  DBHtmlDisplay(Container* parent, std::string name, std::string caption = {});
+  void setDataSource(data::DataSource* source, std::string fieldName);
+  const std::string& caption() const { return caption_; }
+  std::string html() const { return link.text(); }
+  DataLink link{*this};
+  void render(Html& h) const override;
+  void unbind() override { link.unbind(); }
+
+ private:
+  std::string caption_;
+};
+
 // Ticked when the field holds valueChecked ("Y" / "N" in most tables).
 class DBCheckBox : public CheckBox {
  public:

@@ -193,7 +193,13 @@ void DBGrid::render(Html& h) const {
 
   openTag(h, "div", "z-grid-wrap");
   h.start();
-  if (!title_.empty()) h.open("div").attr("class", "z-grid-title").start().text(title_).end("div");
+  if (!title_.empty() || onExport) {
+    h.open("div").attr("class", "z-grid-title").start().text(title_);
+    if (onExport)
+      h.open("button").attr("type", "button").attr("class", "z-btn z-grid-export").attr("data-export", "1").start()
+          .text("Export").end("button");
+    h.end("div");
+  }
   h.open("div").attr("class", "z-grid-scroll").start();
   h.open("table").attr("class", "z-grid").start().open("thead").start().open("tr").start();
   if (checkBoxSelect) {
@@ -218,7 +224,21 @@ void DBGrid::render(Html& h) const {
     if (!ts.empty()) h.attr("style", ts.str());
     h.start().text(cols[i].title.empty() ? cols[i].fieldName : cols[i].title).end("th");
   }
-  h.end("tr").end("thead").open("tbody").start();
+  h.end("tr");
+  if (std::any_of(cols.begin(), cols.end(), [](const GridColumn& c) { return c.visible && c.filter; })) {
+    h.open("tr").attr("class", "z-grid-filters").start();
+    if (checkBoxSelect) h.open("th").start().end("th");
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (!cols[i].visible) continue;
+      h.open("th").start();
+      if (cols[i].filter)
+        h.open("input").attr("type", "search").attr("data-filter", static_cast<long long>(i))
+            .attr("value", filterText(static_cast<int>(i))).attr("placeholder", "Filter").start();
+      h.end("th");
+    }
+    h.end("tr");
+  }
+  h.end("thead").open("tbody").start();
 
   for (int r = first; open && r <= last; ++r) {
     GridRow row(*ds, r);
@@ -334,6 +354,11 @@ void DBGrid::setCell(int recNo, int col, std::string value) {
   }
 }
 
+std::string DBGrid::filterText(int col) const {
+  auto it = filterText_.find(col);
+  return it == filterText_.end() ? std::string() : it->second;
+}
+
 bool DBGrid::buttonShown(int recNo, int col) const {
   data::Dataset* ds = dataset();
   auto cols = effectiveColumns();
@@ -356,6 +381,13 @@ void DBGrid::dispatch(const Event& ev) {
     fire(onClick);
   } else if (ev.type == "dblcell") {
     if (moveTo(ev.intParam("_row"))) fire(onDblClick);
+  } else if (ev.type == "filter") {
+    auto cols = effectiveColumns();
+    if (col < 0 || col >= static_cast<int>(cols.size()) || !cols[static_cast<size_t>(col)].filter) return;
+    filterText_[col] = ev.param("_value");
+    if (onColumnFilter) onColumnFilter(col, filterText_[col]);
+  } else if (ev.type == "export") {
+    fire(onExport);
   } else if (ev.type == "title") {
     auto cols = effectiveColumns();
     if (col >= 0 && col < static_cast<int>(cols.size()) && onTitleClick) onTitleClick(col, cols[static_cast<size_t>(col)].fieldName);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct GridColumn {
   bool checkBox = false;       // a tick for valueChecked
   std::string valueChecked = "Y", valueUnchecked = "N";
   std::vector<std::string> pickList;   // choices when the cell is edited
+  bool filter = false;                 // a filter box under the title (see DBGrid::onColumnFilter)
   std::string alignment;               // "", "left", "center", "right"
   Color fontColor;
   Color titleColor;                    // text colour of the column title
@@ -104,6 +106,12 @@ class DBGrid : public Control {
   // ---- events; the dataset is moved to the clicked row first
   std::function<void(int col)> onCellClick;
   std::function<void(int col, const std::string& fieldName)> onTitleClick;
+  // Text typed into a column's filter box; the program narrows the rows (for example through the
+  // dataset's parameters). filterText() gives what the box holds.
+  std::function<void(int col, const std::string& text)> onColumnFilter;
+  std::string filterText(int col) const;
+  // The grid's own export button (shown while set) runs this; the program sends the file.
+  std::function<void()> onExport;
   // Before an edited value is stored; set accept to false to refuse it (the grid shows the
   // stored value again).
   std::function<void(int col, std::string& value, bool& accept)> onSetCellValue;
@@ -127,6 +135,7 @@ class DBGrid : public Control {
   int observer_ = 0;
   std::vector<GridColumn> columns_;
   std::set<data::Bookmark> selected_;
+  std::map<int, std::string> filterText_;
   std::string title_;
   int page_ = 0;
 };

@@ -329,4 +329,8 @@ void ServerModule::installRoutes() {
   s.serveFolder(cacheFolderUrl(), cacheFolderPath);
 }
 
+std::set<int> ServerModule::loggedInTenants(const http::Request& req) const {
+  return sessions_ ? sessions_->tenantsOfBrowser(req.cookie(kBrowserCookie)) : std::set<int>{};
+}
+
 }  // namespace web

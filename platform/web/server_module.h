@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/http/server.h"
@@ -62,6 +63,8 @@ class ServerModule {
   void stop();   // ends every session, then the listener
   int boundPort() const { return http_->port(); }
   SessionManager& sessions() { return *sessions_; }
+  // The tenants the request's browser (its session cookie) is logged in to.
+  std::set<int> loggedInTenants(const http::Request& req) const;
   http::Server& httpServer() { return *http_; }
 
  private:

@@ -117,6 +117,10 @@ class Session {
 
   const std::string& token() const { return token_; }            // per page, sent with every event
   const std::string& browserKey() const { return browserKey_; }  // the HttpOnly cookie's value
+  // The tenant company the session is logged in to (0: none). Read from other threads (HTTP
+  // requests outside sessions ask which tenants a browser is logged in to).
+  int tenant() const { return tenant_.load(); }
+  void setTenant(int companyId) { tenant_.store(companyId); }
 
   // ---- start-up and lifetime
   // Creates the session module (its create handler) and shows the main form. Throws what the
@@ -236,6 +240,7 @@ class Session {
   void answerDialog(const Event& ev);
 
   std::string token_, browserKey_;
+  std::atomic<int> tenant_{0};
   SessionSetup setup_;
   std::unique_ptr<MainModule> module_;
   std::vector<std::unique_ptr<Form>> forms_;

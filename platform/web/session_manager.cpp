@@ -57,6 +57,19 @@ std::shared_ptr<Session> SessionManager::create(SessionSetup setup, const std::s
   return s;
 }
 
+std::set<int> SessionManager::tenantsOfBrowser(const std::string& browserKey) const {
+  std::set<int> out;
+  if (browserKey.empty()) return out;
+  std::lock_guard lock(mu_);
+  for (const auto& [token, s] : sessions_) {
+    const std::string& key = s->browserKey();
+    if (key.size() == browserKey.size() && CRYPTO_memcmp(key.data(), browserKey.data(), key.size()) == 0 &&
+        s->tenant() > 0)
+      out.insert(s->tenant());
+  }
+  return out;
+}
+
 std::shared_ptr<Session> SessionManager::find(const std::string& token, const std::string& browserKey) const {
   if (token.empty() || browserKey.empty()) return nullptr;
   std::shared_ptr<Session> s;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ class SessionManager {
   std::shared_ptr<Session> create(SessionSetup setup, const std::string& browserKey);
   // The session of the token when the browser key matches; nullptr otherwise.
   std::shared_ptr<Session> find(const std::string& token, const std::string& browserKey) const;
+  // The tenants that sessions of this browser (its HttpOnly key) are logged in to; safe from any
+  // thread. Empty for an unknown or empty key.
+  std::set<int> tenantsOfBrowser(const std::string& browserKey) const;
   // Ends the session (waits for its running event).
   void end(const std::string& token);
   void endAll();

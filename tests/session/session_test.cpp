@@ -149,9 +149,9 @@ TEST_F(SessionTest, StartUpRoutesByTheFormParameter) {
       {"", "TUniFormLogin", "", false},
       {"UniFormProcessStock", "TUniFormProcessStock", "", true},
       {"UniFormCustomer", "TUniFormCustomer", "", false},
-      {"Mainform", "", kFormNotAvailable, false},
+      {"Mainform", "TMainForm", "", false},
       {"MainReports", "TMainReports", "Report not found", false},   // no login, no definition
-      {"UniFormSettings", "", kFormNotAvailable, false},
+      {"UniFormSettings", "TUniFormSettings", "", false},
       {"UniFormBlanksweep", "TUniFormBlanksweep", "", false},
       {"UniFormAddStock", "TUniFormAddStock", "", false},
       {"MainActivity", "TMainFormActivity", "", false},
@@ -441,7 +441,7 @@ TEST_F(SessionTest, MenuItemsWithoutTheirFormSayNotAvailable) {
   auto ts = start();
   login(*ts, demo::kAdminEmail, demo::kPassword);
   auto& hub = ts->form<TBrindlework>();
-  ts->click(hub.hroughput1);
+  ts->click(hub.Blanksweep1);
   EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
   ts->clear();
   ts->click(hub.Settings1);

@@ -332,6 +332,8 @@
     if (tab) { if (!tab.disabled) send(tab.closest('.z-pages').id, 'tab', { _tab: tab.getAttribute('data-tab') }); return; }
     var nav = t.closest('[data-nav]');
     if (nav) { if (!nav.disabled) send(controlOf(nav).id, 'nav', { _nav: nav.getAttribute('data-nav') }); return; }
+    var exp = t.closest('[data-export]');
+    if (exp) { send(controlOf(exp).id, 'export'); return; }
     var pg = t.closest('[data-page]');
     if (pg) { if (!pg.disabled) send(controlOf(pg).id, 'page', { _page: pg.getAttribute('data-page') }); return; }
     if (t.classList.contains('z-tick') || t.hasAttribute('data-edit')) return;
@@ -397,6 +399,10 @@
       send(el.id, 'tick', { _row: tr ? tr.getAttribute('data-row') : 'all', _on: t.checked ? 1 : 0 });
       return;
     }
+    if (t.hasAttribute('data-filter')) {
+      send(el.id, 'filter', { _col: t.getAttribute('data-filter'), _value: t.value });
+      return;
+    }
     if (t.hasAttribute('data-edit')) {
       var value = t.type === 'checkbox' ? (t.checked ? '1' : '0') : t.value;
       send(el.id, 'setcell', { _row: tr.getAttribute('data-row'), _col: t.getAttribute('data-edit'), _value: value });
@@ -412,7 +418,7 @@
     var t = e.target;
     markChanged(t);
     if (!t.matches('input:not([type=checkbox]):not([type=radio]):not([type=file]), textarea')) return;
-    if (t.hasAttribute('data-edit')) return;
+    if (t.hasAttribute('data-edit') || t.hasAttribute('data-filter')) return;
     var el = controlOf(t);
     if (!el || !wants(el, 'change')) return;
     clearTimeout(typing.get(el.id));
@@ -439,6 +445,12 @@
     // Reloading would leave the session: the refresh keys do nothing here.
     if (k === 116 || ((e.ctrlKey || e.metaKey) && (e.key === 'r' || e.key === 'R'))) { e.preventDefault(); return; }
     if (k === 13 && e.target.matches('input')) e.preventDefault();
+    // Enter in a grid's filter box applies the filter at once.
+    if (k === 13 && e.target.hasAttribute('data-filter')) {
+      var grid = controlOf(e.target);
+      if (grid) send(grid.id, 'filter', { _col: e.target.getAttribute('data-filter'), _value: e.target.value });
+      return;
+    }
     if (monitoredKeys().indexOf(k) < 0) return;
     e.preventDefault();
     var form = e.target.closest && e.target.closest('.z-form');

@@ -1,0 +1,123 @@
+// Process Throughput, Job Status, CAPA Maintenance and the warehouse viewer in a real browser:
+// the demo employee opens each from the hub. Any console error fails the run.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { loginToHub, startDemoBrowser } from './server.mjs';
+
+let env;
+let page;
+let hub;
+
+before(async () => {
+  env = await startDemoBrowser();
+  page = env.page;
+  // A stand-in for the tile-editor page: it shows what the plan endpoint answers it.
+  const dir = path.join(env.server.dir, 'files', 'tile-editor');
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(path.join(dir, 'index.html'), `<!doctype html><html><body><pre id="plan">loading</pre>
+<script src="plan.js"></script></body></html>`);
+  writeFileSync(path.join(dir, 'plan.js'), `
+const id = new URLSearchParams(location.search).get('sclocation_id');
+fetch('/files/tile-editor/warehouseplan/GET/' + id).then((r) => r.text()).then((t) => {
+  document.getElementById('plan').textContent = t;
+});`);
+});
+
+after(async () => {
+  await env?.close();
+});
+
+const form = (name) => page.locator(`.z-form[data-form="${name}"]`);
+const shot = (name) => env.shot(name);
+const dialog = () => page.locator('.z-dialog').last();
+
+async function closeMessage(expected) {
+  await dialog().waitFor();
+  assert.match(await dialog().textContent(), expected);
+  await dialog().getByRole('button').first().click();
+  await page.locator('.z-dialog').waitFor({ state: 'detached' });
+}
+
+async function menu(top, item) {
+  if (top) await hub.locator('.z-menubar .z-mi', { hasText: new RegExp(`^${top}`) }).first().hover();
+  await hub.locator('.z-menubar .z-mi', { hasText: new RegExp(`^${item}$`) }).first().click();
+}
+
+test('Process Throughput lists the jobs and opens Job Status', async () => {
+  hub = await loginToHub(page, env.server.url);
+  await menu(null, 'Process Throughput');
+  const pt = form('TMainForm');
+  await pt.waitFor();
+  await pt.getByText('Welcome back Dana!').waitFor();
+  const grid = pt.locator('.z-grid-wrap').first();
+  await grid.locator('td', { hasText: /^1002$/ }).first().waitFor();
+  // The Job # column's filter box narrows the list to the job.
+  const jobFilter = grid.locator('input[data-filter="2"]');
+  await jobFilter.fill('1002');
+  await jobFilter.press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('.z-form[data-form="TMainForm"] tbody tr[data-row]').length === 1);
+  await shot('operations-01-throughput');
+  await grid.locator('td', { hasText: /^1002$/ }).first().click();
+  const status = form('TUniFormStatus');
+  await status.waitFor();
+  await status.locator('td', { hasText: 'Dana Demo' }).first().waitFor();
+  await status.locator('.z-tab', { hasText: /^Job Status$/ }).first().click();
+  await status.getByText('Show Yet to Start').click();
+  await shot('operations-02-job-status');
+  await status.locator('.z-close').first().click();
+  await status.waitFor({ state: 'detached' });
+  const download = page.waitForEvent('download');
+  await pt.getByRole('button', { name: 'Export To Excel' }).click();
+  assert.equal((await download).suggestedFilename(), 'export.xlsx');
+  const ownExport = page.waitForEvent('download');
+  await pt.locator('.z-grid-export').click();
+  assert.equal((await ownExport).suggestedFilename(), 'export.xlsx');
+  await pt.locator('.z-close').first().click();
+  await pt.waitFor({ state: 'detached' });
+});
+
+test('a CAPA finding is edited, saved and there when the form opens again', async () => {
+  await menu('Utilities', 'CAPA Maintenance');
+  const capa = form('TUniFCAPA');
+  await capa.waitFor();
+  await capa.locator('td', { hasText: 'R2 Internal Audit' }).first().click();
+  await capa.locator('.z-tab', { hasText: 'View CAPA Detail' }).first().click();
+  const name = capa.locator('.z-field', { has: page.locator('label', { hasText: /^CAPA Name$/ }) }).locator('input');
+  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFCAPA"] input')]
+    .some((i) => i.value === 'Data wipe log gaps'));
+  await capa.locator('.z-navigator button', { hasText: 'Edit' }).click();
+  await name.fill('Wipe log gaps <checked>');
+  await name.blur();
+  await capa.locator('.z-htmldisplay', { hasText: 'Statement of Finding' }).click();
+  const notes = capa.locator('.z-htmlmemo textarea');
+  await notes.waitFor();
+  await notes.fill('<p>Four certificates missing.</p>');
+  await notes.blur();
+  await capa.getByRole('button', { name: 'Done' }).click();
+  await shot('operations-03-capa-detail');
+  await capa.getByRole('button', { name: 'Save and Close' }).click();
+  await capa.waitFor({ state: 'detached' });
+
+  await menu('Utilities', 'CAPA Maintenance');
+  await capa.waitFor();
+  await capa.locator('td', { hasText: 'R2 Internal Audit' }).first().click();
+  await capa.locator('.z-tab', { hasText: 'View CAPA Detail' }).first().click();
+  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFCAPA"] input')]
+    .some((i) => i.value === 'Wipe log gaps <checked>'));
+  const frame = capa.locator('.z-htmldisplay', { hasText: 'Statement of Finding' }).frameLocator('iframe');
+  await frame.getByText('Four certificates missing.').waitFor();
+  await capa.locator('.z-close').first().click();
+  await capa.waitFor({ state: 'detached' });
+});
+
+test('the warehouse viewer frames the page, which reads the default plan', async () => {
+  await menu('Warehouse', 'View...');
+  const viewer = form('TfrmWareHouseViewer');
+  await viewer.waitFor();
+  assert.equal(await viewer.locator('.z-caption').first().textContent(), 'Warehouse Viewer - Main Warehouse - Location: 1');
+  const plan = viewer.frameLocator('iframe').locator('#plan');
+  await plan.getByText('"width":10,"depth":8,"height":3').waitFor();
+  await shot('operations-04-warehouse-viewer');
+});
