@@ -354,7 +354,11 @@ void TMainFormActivity::UniEAccessCodeChange() {
 }
 
 void TMainFormActivity::SetupGridClick(web::DBGrid& grid, const char* label) {
-  for (auto* g : {&UniGridSeverity, &UniGridType, &UniGridScope}) g->setFontColor(g == &grid ? kCaptionGreen : web::Color::none());
+  // The chosen code table shows its column titles in green; its rows keep their colour.
+  for (auto* g : {&UniGridSeverity, &UniGridType, &UniGridScope}) {
+    for (auto& c : g->columns()) c.titleColor = g == &grid ? kCaptionGreen : web::Color::none();
+    g->invalidate();
+  }
   UniLabelParam.setCaption(label);
 }
 

@@ -260,6 +260,10 @@ TEST_F(IncidentPortal, SetupGridsEditTheSharedCodeTables) {
   EXPECT_EQ(f.UniLabelParam.caption(), "Current Selection is Scope");
   ts->cellClick(f.UniGridType, 4, 1);
   EXPECT_EQ(f.UniLabelParam.caption(), "Current Selection is Issue Type");
+  // The chosen table's titles turn green, the others' titles and every grid's rows keep theirs.
+  for (const auto& c : f.UniGridType.columns()) EXPECT_EQ(c.titleColor, web::colors::Green) << c.fieldName;
+  for (const auto& c : f.UniGridSeverity.columns()) EXPECT_EQ(c.titleColor, web::Color::none()) << c.fieldName;
+  EXPECT_EQ(f.UniGridType.fontColor(), web::Color::none());
   EXPECT_EQ(f.UniGridType.columns().at(0).pickList.size(), 4u);
   ts->editCell(f.UniGridType, 4, 1, "Figures to correct");
   EXPECT_EQ(value("SELECT issuetype_description FROM issuetype WHERE issuetype_id = 4"), "Figures to correct");
