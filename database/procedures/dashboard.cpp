@@ -2,13 +2,12 @@
 // range, narrowed by the organisation tree and drilled from category to sub-category to
 // template; the productivity of the employees of one role; and their hours on one day.
 #include <chrono>
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "database/procedures/dashboard.h"
 
+#include "database/procedures.h"
 #include "database/procedures/areas.h"
 #include "database/procedures/proc_util.h"
 
@@ -24,15 +23,6 @@ std::optional<int64_t> wholeNumber(const std::string& text) {
   for (char c : t)
     if (c < '0' || c > '9') return std::nullopt;
   return std::stoll(std::string(t));
-}
-
-std::string newGuid() {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char buf[40];
-  uint64_t a = rng(), b = rng();
-  std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(a >> 32), static_cast<unsigned>(a >> 16) & 0xFFFF,
-                static_cast<unsigned>(a) & 0xFFFF, static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
-  return buf;
 }
 
 }  // namespace
@@ -177,7 +167,7 @@ void productivity(data::ProcContext& ctx) {
   data::RowSet out;
   out.columns = rows.columns;
   out.columns.push_back(data::Column{"Guid", data::FieldType::String, 40});
-  const std::string guid = newGuid();
+  const std::string guid = db::newGuid();
   for (auto& row : rows.rows) {
     bool allZero = true;
     for (size_t i = 2; i < row.size(); ++i) allZero = allZero && row[i].asInt64() == 0;
