@@ -16,15 +16,6 @@ namespace {
 
 using namespace proc;
 
-// A whole number written as text ("12", " 12 "); nothing for anything else or an empty text.
-std::optional<int64_t> wholeNumber(const std::string& text) {
-  std::string_view t = data::trimmed(text);
-  if (t.empty() || t.size() > 18) return std::nullopt;
-  for (char c : t)
-    if (c < '0' || c > '9') return std::nullopt;
-  return std::stoll(std::string(t));
-}
-
 }  // namespace
 
 namespace dashboard {
@@ -36,7 +27,7 @@ ReportSql reportSql(const ReportParams& p) {
   const bool carbon = p.carbon;
   std::string where = " WHERE i.company_id = :company AND i.deleted = 'N'";
   bool none = false;
-  auto company = wholeNumber(p.company);
+  auto company = data::wholeNumber(p.company);
   b.emplace_back("company", data::Value(static_cast<long long>(company.value_or(0))));
   none = none || !company;
   auto from = isoDay(p.from), to = isoDay(p.to);
@@ -47,7 +38,7 @@ ReportSql reportSql(const ReportParams& p) {
   auto number = [&](const std::string& param, const char* bind, const char* condition) {
     std::string text(data::trimmed(param));
     if (text.empty()) return;
-    auto v = wholeNumber(text);
+    auto v = data::wholeNumber(text);
     none = none || !v;
     b.emplace_back(bind, data::Value(static_cast<long long>(v.value_or(0))));
     where += condition;

@@ -58,6 +58,17 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+std::optional<long long> wholeNumber(std::string_view text) {
+  const std::string_view t = trimmed(text);
+  if (t.empty() || t.size() > 18) return std::nullopt;
+  long long v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
 namespace {
 
 [[noreturn]] void notA(const std::string& text, const char* what) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,6 +84,9 @@ bool iequals(std::string_view a, std::string_view b);
 std::string lower(std::string_view s);
 // Without leading and trailing blanks (space, tab, CR, LF).
 std::string_view trimmed(std::string_view s);
+// The non-negative whole number of `text` (blanks around it allowed); nothing for anything else
+// (signs, decimals, letters, more than 18 digits).
+std::optional<long long> wholeNumber(std::string_view text);
 
 // Shortest text that reads back as the same double ("2.5", "3", "0.1").
 std::string formatFloat(double d);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "platform/data/value.h"
@@ -24,6 +25,18 @@ TEST(Value, TextConvertsToIntegerStrictly) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(Value(bad).asInt64(), ConversionError);
   }
+}
+
+TEST(Value, WholeNumbersAsTypedOnScreen) {
+  struct Case {
+    const char* text;
+    std::optional<long long> want;
+  } cases[] = {
+      {"12", 12}, {" 12 ", 12}, {"0", 0}, {"007", 7}, {"999999999999999999", 999999999999999999LL},
+      {"", std::nullopt}, {"   ", std::nullopt}, {"-5", std::nullopt}, {"+5", std::nullopt}, {"1.5", std::nullopt},
+      {"1 2", std::nullopt}, {"12a", std::nullopt}, {"1000000000000000000", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(data::wholeNumber(c.text), c.want) << '"' << c.text << '"';
 }
 
 TEST(Value, ConversionErrorNamesTheText) {
