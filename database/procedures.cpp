@@ -25,6 +25,7 @@ void registerProcedures() {
     registerIncidentProcedures(cat);
     registerRouteProcedures(cat);
     registerStockActionProcedures(cat);
+    registerStockMoveProcedures(cat);
   });
 }
 

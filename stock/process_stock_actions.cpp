@@ -6,6 +6,9 @@
 #include "session/export_xlsx.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "stock/compound_items_form.h"
+#include "stock/contained_items_form.h"
+#include "stock/move_stock_form.h"
 #include "stock/process_stock_form.h"
 
 namespace {
@@ -179,7 +182,10 @@ void TUniFormProcessStock::BuildActions() {
     if (UniEPositional.text().size() > 10) UpdatePosition(CurrBarcode, UniEPositional.text());
   };
   UniBCancelPosition.onClick = [this] { UniPPositional.setVisible(false); };
-  LookInside1.onClick = ShowFormNotAvailable;
+  LookInside1.onClick = [this] {
+    if (Item_type == "Composite") UniFContained().showModal();   // reads CurrentBarcode
+    else ShowFormNotAvailable();
+  };
   TestsDeductions1.onClick = ShowFormNotAvailable;
   ShowTemplate1.onClick = ShowFormNotAvailable;
   ShowToolkit1.onClick = ShowFormNotAvailable;
@@ -273,7 +279,7 @@ void TUniFormProcessStock::UniBAssignClick() {
     UniSPAssign.paramByName("company_id").setAsInteger(company);
     UniSPAssign.execProc();
   });
-  ShowFormNotAvailable();   // Move Stock reads ProcVars.AssignGuid
+  UniFAssign().showModal();   // reads ProcVars.AssignGuid
 }
 
 void TUniFormProcessStock::UniBCompoundClick() {
@@ -286,7 +292,8 @@ void TUniFormProcessStock::UniBCompoundClick() {
     UniSPAddCompound.paramByName("company_id").setAsInteger(company);
     UniSPAddCompound.execProc();
   });
-  ShowFormNotAvailable();   // Compound Items reads CompoundGuid
+  UniFCompoundItems().UniECompoundGuid.setText(CompoundGuid);
+  UniFCompoundItems().showModal();
 }
 
 void TUniFormProcessStock::UniBSendToProcessClick() {

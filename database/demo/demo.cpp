@@ -16,6 +16,7 @@
 #include "database/demo/demo_quality.h"
 #include "database/demo/demo_wallet.h"
 #include "database/demo/demo_carbon.h"
+#include "database/demo/demo_contents.h"
 #include "database/demo/demo_wipe.h"
 #include "database/passwords.h"
 #include "database/schema.h"
@@ -309,6 +310,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
   loadDemoSales(conn);
+  loadDemoContents(conn);
   tx.commit();
 }
 

@@ -10,7 +10,7 @@ namespace db {
 
 namespace demo {
 // Changes whenever the demo rows change (keys test templates together with the schema hash).
-inline constexpr const char* kVersion = "demo-9";
+inline constexpr const char* kVersion = "demo-10";
 
 inline constexpr int kCompanyId = 1;
 inline constexpr int kOtherCompanyId = 2;

@@ -21,5 +21,6 @@ void registerDashboardProcedures(data::ProcedureCatalog& cat);
 void registerIncidentProcedures(data::ProcedureCatalog& cat);
 void registerRouteProcedures(data::ProcedureCatalog& cat);
 void registerStockActionProcedures(data::ProcedureCatalog& cat);
+void registerStockMoveProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

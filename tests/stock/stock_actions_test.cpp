@@ -150,7 +150,9 @@ TEST_F(StockActionsTest, AssignCompoundAndStoreStageUnderTheirGuid) {
       EXPECT_EQ(ts->messages(), std::vector<std::string>{"2 items listed on store"});
       EXPECT_TRUE(f.UniPStores.visible());
     } else {
-      EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable});
+      // The dialog that consumes the batch opens (Move Stock, Compound Items).
+      EXPECT_TRUE(ts->messages().empty()) << ts->lastMessage();
+      EXPECT_EQ(ts->shownForms().back(), c.kind == "M" ? "TUniFAssign" : "TUniFCompoundItems");
     }
   }
 }

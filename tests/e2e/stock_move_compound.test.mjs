@@ -1,0 +1,119 @@
+// Move Stock, Compound Items and Contained Items in a real browser: the demo employee compounds
+// two ticked rows under a new compound, moves a row to the north depot, and takes a desktop's
+// listed part into stock.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startDemoBrowser } from './server.mjs';
+
+let env;
+let page;
+
+before(async () => {
+  env = await startDemoBrowser();
+  page = env.page;
+});
+
+after(async () => {
+  await env?.close();
+});
+
+const shot = (name) => env.shot(name);
+const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
+const stock = () => page.locator('.z-form[data-form="TUniFormProcessStock"]');
+const grid = () => stock().locator('.z-grid-wrap').first();
+const title = async () => (await grid().locator('.z-grid-title').textContent()).trim();
+const total = async () => Number((await title()).match(/Total Records Returned = (\d+)/)[1]);
+const ticks = () => grid().locator('tbody tr input[type=checkbox]');
+const menuItem = (caption) => page.locator('.z-popup:not([hidden]) .z-mi, .z-popup:not([hidden]) [role=menuitem], .z-popup:not([hidden]) li', { hasText: caption }).first();
+
+async function messageOk(text) {
+  const dlg = page.locator('.z-dialog');
+  await dlg.waitFor();
+  const shown = await dlg.locator('.z-dialog-text').textContent();
+  if (text instanceof RegExp) assert.match(shown, text);
+  else assert.equal(shown, text);
+  await dlg.getByRole('button', { name: 'OK' }).click();
+  await dlg.waitFor({ state: 'detached' });
+  return shown;
+}
+
+async function refreshed(before) {
+  await page.waitForFunction(
+    (b) => document.querySelector('.z-form[data-form="TUniFormProcessStock"] .z-grid-title')?.textContent.trim() !== b,
+    before);
+}
+
+test('the demo employee logs in to the stock register', async () => {
+  await page.goto(env.server.url);
+  await login().waitFor();
+  const inputs = login().locator('input:not([type=checkbox])');
+  await inputs.nth(0).fill('demo@zorv.example');
+  await inputs.nth(1).fill('Demo-1234');
+  await login().getByRole('button', { name: 'Login', exact: true }).click();
+  await stock().waitFor();
+  await grid().locator('.z-grid-title').waitFor();
+});
+
+test('two ticked rows are compounded under a new compound', async () => {
+  await ticks().nth(0).check();
+  await ticks().nth(1).check();
+  await stock().getByRole('button', { name: 'Compound Selected Items' }).click();
+  const dialog = page.locator('.z-form[data-form="TUniFCompoundItems"]');
+  await dialog.waitFor();
+  await dialog.getByLabel('Select Category').selectOption({ label: 'Storage' });
+  await dialog.getByLabel('Select Subcategory').selectOption({ label: 'Bulk Lots' });
+  await dialog.getByPlaceholder('Enter New Template Name').fill('Browser Pallet <i>"1"</i>');
+  await dialog.getByText('Add a Pallet').click();
+  await shot('compound-01-dialog');
+  await dialog.getByRole('button', { name: 'Add Selected Items' }).click();
+  await messageOk(/^Items successfully compounded under barcode ZV\d{8}$/);
+  await dialog.waitFor({ state: 'hidden' });
+});
+
+test('a ticked row is moved to the north depot', async () => {
+  await stock().getByRole('button', { name: 'Refresh' }).first().click().catch(() => {});
+  await ticks().nth(2).check();
+  await stock().getByRole('button', { name: 'Assign Selected Items' }).click();
+  const dialog = page.locator('.z-form[data-form="TUniFAssign"]');
+  await dialog.waitFor();
+  await dialog.getByRole('button', { name: 'Assign Items' }).click();
+  await messageOk('Choose the location to move the items to.');
+  const location = dialog.getByLabel('Move to Location');
+  const north = await location.locator('option').filter({ hasText: /North/ }).first().textContent();
+  await location.selectOption({ label: north });
+  const person = dialog.getByLabel('Responsible Person');
+  await page.waitForFunction(
+    () => document.querySelectorAll('.z-form[data-form="TUniFAssign"] select')[1]?.options.length > 1);
+  await person.selectOption({ index: 1 });
+  await dialog.getByPlaceholder('Seal #').fill('SEAL-42');
+  await shot('move-01-dialog');
+  await dialog.getByRole('button', { name: 'Assign Items' }).click();
+  await messageOk(`Items Successfuly Assigned to ${north.trim()}`);
+  await dialog.waitFor({ state: 'hidden' });
+});
+
+test('a desktop\'s listed part is taken into stock', async () => {
+  const before = await title();
+  const row = grid().locator('tbody tr', { hasText: 'Desktop' }).first();
+  await row.locator('td').nth(3).click();
+  await row.locator('td').nth(3).click({ button: 'right' });
+  await menuItem('Look Inside').click();
+  const dialog = page.locator('.z-form[data-form="TUniFContained"]');
+  await dialog.waitFor();
+  const contents = dialog.locator('.z-grid-wrap tbody tr');
+  assert.ok(await contents.count() >= 2);
+  await dialog.getByRole('textbox').nth(1).fill('1');
+  await dialog.getByRole('button', { name: 'Go' }).click();
+  await page.waitForFunction(
+    () => document.querySelectorAll('.z-form[data-form="TUniFContained"] tbody tr input[type=checkbox]:checked').length === 1);
+  await shot('contained-01-dialog');
+  await contents.nth(0).locator('td').nth(2).click({ button: 'right' });
+  await menuItem('Take Selected into Stock').click();
+  await page.waitForFunction(
+    () => document.querySelectorAll('.z-form[data-form="TUniFContained"] tbody tr input[type=checkbox]:checked').length === 0);
+  await dialog.locator('.z-close, [aria-label=Close], button[title=Close]').first().click();
+  await dialog.waitFor({ state: 'detached' });
+  await stock().getByRole('button', { name: 'Refresh' }).first().click();
+  await refreshed(before);
+  assert.equal(await total(), Number(before.match(/Total Records Returned = (\d+)/)[1]) + 1);
+});
