@@ -159,6 +159,7 @@ TEST_F(MoveCompoundTest, MoveRefusalsChangeNothing) {
     auto ts = listing();
     if (c.ticked == std::vector<std::string>{sold}) {
       ts->check(form(*ts).UniCBSold, true);
+      ts->check(form(*ts).UniCBSimple, true);
       ts->type(form(*ts).UniDTPAddedFrom, "");
       ts->type(form(*ts).UniDTPAddedTo, "");
       ts->click(form(*ts).UniBRefresh);
@@ -341,7 +342,7 @@ TEST_F(MoveCompoundTest, CompoundRefusalsCreateNothing) {
       ts->choose(d.UniDBComboCat, "4");
       ts->choose(d.UniDBComboSubcat, "9");
     }
-    if (c.named) ts->type(d.UniETemplateName, "Refused");
+    if (c.named && !c.existing) ts->type(d.UniETemplateName, "Refused");
     const std::string before = snapshot();
     const std::string templates = value("SELECT COUNT(*) FROM itemtemplate");
     ts->clear();
@@ -440,7 +441,7 @@ TEST_F(ContainedTest, TakeIntoStockOnceThenDeleteAndSellStaging) {
   EXPECT_TRUE(c.SellSelected1.enabled());
 
   // Delete removes the ticked row from the list; the item it became stays in stock.
-  ts->tickRow(c.UniDBGContained, 1);
+  ts->tickRow(c.UniDBGContained, 3, false);
   ts->clear();
   ts->click(c.DeleteSelected1);
   EXPECT_TRUE(ts->messages().empty()) << ts->lastMessage();
@@ -455,7 +456,11 @@ TEST_F(ContainedTest, TakeIntoStockOnceThenDeleteAndSellStaging) {
 TEST_F(ContainedTest, SellWithNothingInStockStagesNothing) {
   auto ts = listing();
   auto& c = open(*ts, box());
+  // The current row is in stock; the ticked one is not.
   ts->tickRow(c.UniDBGContained, 1);
+  ts->click(c.TakeSelectedintoStock1);
+  ts->cellClick(c.UniDBGContained, 1);
+  ts->tickRow(c.UniDBGContained, 2);
   ts->clear();
   ts->click(c.SellSelected1);
   EXPECT_EQ(ts->messages(), std::vector<std::string>{"None of the selected rows is in stock: take them into stock first."});
