@@ -70,7 +70,8 @@ void assignBatch(data::ProcContext& ctx) {
                              {"scrap", scrap}};
   conn.execute(std::string("INSERT INTO itemhistory (company_id, item_id, itemhis_date, from_sclocation_id, "
                            "to_sclocation_id, respperson_id, sealnumber, scrapped) "
-                           "SELECT :c, m.item_id, :d, m.sclocation_id2, :loc, :resp, :seal, :scrap ") + kMovable,
+                           "SELECT CAST(:c AS INTEGER), m.item_id, :d, m.sclocation_id2, CAST(:loc AS INTEGER), "
+                           "CAST(:resp AS INTEGER), CAST(:seal AS VARCHAR(25)), CAST(:scrap AS VARCHAR(1)) ") + kMovable,
                binds);
   const int64_t moved = conn.execute(
       std::string("UPDATE item SET "
@@ -162,15 +163,16 @@ void addCompoundItem(data::ProcContext& ctx) {
         "INSERT INTO item (company_id, item_barcode, item_name, category_id, subcategory_id, itemtemplate_id, "
         "item_type, stock_item_flag, sclocation_id, sclocation_id2, sc_sublocation_id, respperson_id, customer_id, "
         "jobnumber, stockadded_on, weight, uom) "
-        "SELECT :c, :stand, :n, :cat, :s, :tpl, 'R', 'Y', m.sclocation_id, m.sclocation_id2, m.sc_sublocation_id, "
-        ":resp, m.customer_id, m.jobnumber, CURRENT_DATE, 0, COALESCE(m.uom, 'LBS') FROM item m WHERE m.item_id = :first",
+        "SELECT CAST(:c AS INTEGER), CAST(:stand AS VARCHAR(20)), CAST(:n AS VARCHAR(150)), CAST(:cat AS INTEGER), "
+        "CAST(:s AS INTEGER), CAST(:tpl AS INTEGER), 'R', 'Y', m.sclocation_id, m.sclocation_id2, m.sc_sublocation_id, "
+        "CAST(:resp AS INTEGER), m.customer_id, m.jobnumber, CURRENT_DATE, 0, COALESCE(m.uom, 'LBS') FROM item m WHERE m.item_id = :first",
         {{"c", company}, {"stand", standInBarcode(guid)}, {"n", name}, {"cat", category}, {"s", subcategory},
          {"tpl", Value(static_cast<long long>(tpl))}, {"resp", resp}, {"first", staged.rows[0][2]}},
         "item_id");
     barcode = barcodeFromId(conn, compoundId);
     binds[2].second = Value(static_cast<long long>(compoundId));
   }
-  conn.execute(std::string("INSERT INTO compounditem (company_id, item_id, item_id2) SELECT :c, :t, m.item_id ") + kJoinable,
+  conn.execute(std::string("INSERT INTO compounditem (company_id, item_id, item_id2) SELECT CAST(:c AS INTEGER), CAST(:t AS INTEGER), m.item_id ") + kJoinable,
                binds);
   conn.execute("UPDATE item SET stock_item_flag = 'N' WHERE company_id = :c AND stock_item_flag = 'Y' AND item_id IN "
                "(SELECT item_id2 FROM compounditem WHERE item_id = :t AND company_id = :c)",
@@ -233,7 +235,7 @@ void takeContentIntoStock(data::ProcContext& ctx) {
       "INSERT INTO item (company_id, item_barcode, item_name, category_id, subcategory_id, itemtemplate_id, item_type, "
       "stock_item_flag, sclocation_id, sclocation_id2, sc_sublocation_id, respperson_id, customer_id, jobnumber, "
       "stockadded_on, weight, uom, target_value, carbon_footprint, manufacturer, part_number, mmid) "
-      "SELECT :c, :stand, t.itemtemplate_name, t.category_id, t.subcategory_id, t.itemtemplate_id, t.category_type, 'Y', "
+      "SELECT CAST(:c AS INTEGER), CAST(:stand AS VARCHAR(20)), t.itemtemplate_name, t.category_id, t.subcategory_id, t.itemtemplate_id, t.category_type, 'Y', "
       "box.sclocation_id, box.sclocation_id2, box.sc_sublocation_id, box.respperson_id, box.customer_id, box.jobnumber, "
       "CURRENT_DATE, COALESCE(c.weight, t.weight), COALESCE(c.uom, t.uom), t.target_value, t.carbon_footprint, "
       "t.manufacturer, t.part_number, t.mmid "
