@@ -23,7 +23,8 @@ const stock = () => page.locator('.z-form[data-form="TUniFormProcessStock"]');
 const grid = () => stock().locator('.z-grid-wrap').first();
 const title = async () => (await grid().locator('.z-grid-title').textContent()).trim();
 const total = async () => Number((await title()).match(/Total Records Returned = (\d+)/)[1]);
-const ticks = () => grid().locator('tbody tr input[type=checkbox]');
+// Tick boxes of rows in stock (the register also lists compound members, which are unavailable).
+const ticks = () => grid().locator('tbody tr', { hasText: 'In Stock' }).locator('input[type=checkbox]');
 const menuItem = (caption) => page.locator('.z-popup:not([hidden]) .z-mi, .z-popup:not([hidden]) [role=menuitem], .z-popup:not([hidden]) li', { hasText: caption }).first();
 
 async function messageOk(text) {
@@ -35,12 +36,6 @@ async function messageOk(text) {
   await dlg.getByRole('button', { name: 'OK' }).click();
   await dlg.waitFor({ state: 'detached' });
   return shown;
-}
-
-async function refreshed(before) {
-  await page.waitForFunction(
-    (b) => document.querySelector('.z-form[data-form="TUniFormProcessStock"] .z-grid-title')?.textContent.trim() !== b,
-    before);
 }
 
 test('the demo employee logs in to the stock register', async () => {
@@ -71,8 +66,10 @@ test('two ticked rows are compounded under a new compound', async () => {
 });
 
 test('a ticked row is moved to the north depot', async () => {
-  await stock().getByRole('button', { name: 'Refresh' }).first().click().catch(() => {});
-  await ticks().nth(2).check();
+  await stock().getByRole('button', { name: 'Refresh Grid' }).first().click();
+  await page.waitForFunction(
+    () => document.querySelectorAll('.z-form[data-form="TUniFormProcessStock"] tbody tr input[type=checkbox]:checked').length === 0);
+  await ticks().nth(0).check();
   await stock().getByRole('button', { name: 'Assign Selected Items' }).click();
   const dialog = page.locator('.z-form[data-form="TUniFAssign"]');
   await dialog.waitFor();
@@ -94,7 +91,7 @@ test('a ticked row is moved to the north depot', async () => {
 
 test('a desktop\'s listed part is taken into stock', async () => {
   const before = await title();
-  const row = grid().locator('tbody tr', { hasText: 'Desktop' }).first();
+  const row = grid().locator('tbody tr', { hasText: 'OptiPlex' }).filter({ hasText: 'In Stock' }).first();
   await row.locator('td').nth(3).click();
   await row.locator('td').nth(3).click({ button: 'right' });
   await menuItem('Look Inside').click();
@@ -113,7 +110,11 @@ test('a desktop\'s listed part is taken into stock', async () => {
     () => document.querySelectorAll('.z-form[data-form="TUniFContained"] tbody tr input[type=checkbox]:checked').length === 0);
   await dialog.locator('.z-close, [aria-label=Close], button[title=Close]').first().click();
   await dialog.waitFor({ state: 'detached' });
-  await stock().getByRole('button', { name: 'Refresh' }).first().click();
-  await refreshed(before);
-  assert.equal(await total(), Number(before.match(/Total Records Returned = (\d+)/)[1]) + 1);
+  // The part is a stock item of its own now: the register lists one more row.
+  const count = Number(before.match(/Total Records Returned = (\d+)/)[1]);
+  await stock().getByRole('button', { name: 'Refresh Grid' }).first().click();
+  await page.waitForFunction(
+    (n) => document.querySelector('.z-form[data-form="TUniFormProcessStock"] .z-grid-title')?.textContent.includes(`Total Records Returned = ${n} `),
+    count + 1);
+  assert.equal(await total(), count + 1);
 });
