@@ -147,18 +147,18 @@ void addCompoundItem(data::ProcContext& ctx) {
     barcode = r.rows[0][1].asString();
     binds[2].second = Value(static_cast<long long>(compoundId));
   }
-  auto staged = conn.select(std::string("SELECT COUNT(*), SUM(m.weight), MIN(m.item_id) ") + kJoinable, binds);
-  if (staged.rows[0][0].asInt64() == 0) throw DatabaseError("None of the selected items can be compounded.");
-  const Value addedWeight = staged.rows[0][1].isNull() ? Value(0.0) : staged.rows[0][1];
-
+  const char* const kNothing = "None of the selected items can be compounded.";
   if (newCompound) {
     const Value category = optionalId(ctx, "category_id"), subcategory = optionalId(ctx, "subcategory_id");
     const std::string name = trimmed(ctx.inText("itemtemplatename"));
     if (category.isNull() || subcategory.isNull()) throw DatabaseError("Choose the category and subcategory of the new compound.");
     if (name.empty()) throw DatabaseError("Enter the name of the new compound template.");
     requireCatalogue(conn, company, category, subcategory, Value());
+    const Value first = conn.select("SELECT MIN(item_id) FROM item_batch_temp WHERE guid = :g AND company_id = :c AND kind = 'C'",
+                                    binds).rows[0][0];
+    if (first.isNull()) throw DatabaseError(kNothing);
     const int64_t tpl = compoundTemplate(conn, company, category, subcategory, name);
-    // The compound is stored where its first member is, for that member's job and customer.
+    // The compound is stored where the first staged item is, for its job and customer.
     compoundId = conn.insert(
         "INSERT INTO item (company_id, item_barcode, item_name, category_id, subcategory_id, itemtemplate_id, "
         "item_type, stock_item_flag, sclocation_id, sclocation_id2, sc_sublocation_id, respperson_id, customer_id, "
@@ -167,22 +167,28 @@ void addCompoundItem(data::ProcContext& ctx) {
         "CAST(:s AS INTEGER), CAST(:tpl AS INTEGER), 'R', 'Y', m.sclocation_id, m.sclocation_id2, m.sc_sublocation_id, "
         "CAST(:resp AS INTEGER), m.customer_id, m.jobnumber, CURRENT_DATE, 0, COALESCE(m.uom, 'LBS') FROM item m WHERE m.item_id = :first",
         {{"c", company}, {"stand", standInBarcode(guid)}, {"n", name}, {"cat", category}, {"s", subcategory},
-         {"tpl", Value(static_cast<long long>(tpl))}, {"resp", resp}, {"first", staged.rows[0][2]}},
+         {"tpl", Value(static_cast<long long>(tpl))}, {"resp", resp}, {"first", first}},
         "item_id");
     barcode = barcodeFromId(conn, compoundId);
     binds[2].second = Value(static_cast<long long>(compoundId));
   }
-  conn.execute(std::string("INSERT INTO compounditem (company_id, item_id, item_id2) SELECT CAST(:c AS INTEGER), CAST(:t AS INTEGER), m.item_id ") + kJoinable,
-               binds);
+  // Nothing to add undoes the whole call (a new compound and its template too).
+  if (conn.execute(std::string("INSERT INTO compounditem (company_id, item_id, item_id2) "
+                               "SELECT CAST(:c AS INTEGER), CAST(:t AS INTEGER), m.item_id ") + kJoinable,
+                   binds) == 0)
+    throw DatabaseError(kNothing);
+  // The members added now are the compound's members still in stock.
+  conn.execute("UPDATE item SET weight = COALESCE(weight, 0) + COALESCE((SELECT SUM(m.weight) FROM compounditem ci "
+               "JOIN item m ON m.item_id = ci.item_id2 WHERE ci.item_id = :t AND ci.company_id = :c "
+               "AND m.stock_item_flag = 'Y'), 0), "
+               "r2v3verbage = :v, r2cosmeticdescription = :cos, r2productfunctionality = :p, datasanitizationstatus = :ds, "
+               "pallet = :pal, gaylord = :gay WHERE item_id = :t",
+               {{"v", textOrNull(ctx, "Verbiage")}, {"cos", textOrNull(ctx, "r2cosmetic")},
+                {"p", textOrNull(ctx, "r2product")}, {"ds", textOrNull(ctx, "datasanitization")}, {"pal", pallet},
+                {"gay", gaylord}, {"t", Value(static_cast<long long>(compoundId))}, {"c", company}});
   conn.execute("UPDATE item SET stock_item_flag = 'N' WHERE company_id = :c AND stock_item_flag = 'Y' AND item_id IN "
                "(SELECT item_id2 FROM compounditem WHERE item_id = :t AND company_id = :c)",
                binds);
-  conn.execute("UPDATE item SET weight = COALESCE(weight, 0) + :w, r2v3verbage = :v, r2cosmeticdescription = :cos, "
-               "r2productfunctionality = :p, datasanitizationstatus = :ds, pallet = :pal, gaylord = :gay "
-               "WHERE item_id = :t",
-               {{"w", addedWeight}, {"v", textOrNull(ctx, "Verbiage")}, {"cos", textOrNull(ctx, "r2cosmetic")},
-                {"p", textOrNull(ctx, "r2product")}, {"ds", textOrNull(ctx, "datasanitization")}, {"pal", pallet},
-                {"gay", gaylord}, {"t", Value(static_cast<long long>(compoundId))}});
   conn.execute("DELETE FROM item_batch_temp WHERE guid = :g AND company_id = :c AND kind = 'C'", binds);
   ctx.setOut("item_barcode", barcode);
 }
