@@ -1,10 +1,9 @@
 #include "stock/contained_items_form.h"
 
-#include <stdexcept>
-
 #include "session/hub_form.h"
 #include "session/main_module.h"
 #include "session/whole_number.h"
+#include "stock/ticked_rows.h"
 
 TUniFContained& UniFContained() { return web::formOf<TUniFContained>(); }
 
@@ -92,21 +91,7 @@ void TUniFContained::UniBGoClick() {
 }
 
 void TUniFContained::ForEachTicked(const std::function<void()>& perRow) {
-  const auto ticked = UniDBGContained.selectedBookmarks();
-  if (!ticked.empty()) {
-    // Visit the rows before the first write: a write lets go of the list's open statement.
-    for (data::Bookmark b : ticked) UniSPContained.gotoBookmark(b);
-    data::Transaction tx(UniMainModule().uniconn);
-    for (data::Bookmark b : ticked) {
-      UniSPContained.gotoBookmark(b);
-      try {
-        perRow();
-      } catch (const std::exception& e) {
-        throw std::runtime_error(std::string(e.what()) + " Nothing was changed.");
-      }
-    }
-    tx.commit();
-  }
+  ForEachTickedRow(UniDBGContained, UniSPContained, UniMainModule().uniconn, perRow);
   LoadContents();
 }
 

@@ -10,6 +10,7 @@
 #include "stock/contained_items_form.h"
 #include "stock/move_stock_form.h"
 #include "stock/process_stock_form.h"
+#include "stock/ticked_rows.h"
 
 namespace {
 
@@ -209,21 +210,7 @@ std::string TUniFormProcessStock::NewGuid() {
 }
 
 void TUniFormProcessStock::ForEachTicked(const std::function<void()>& perRow) {
-  const auto ticked = UniDBGStock.selectedBookmarks();
-  if (ticked.empty()) return;
-  // Visit the rows before the first write: a write lets go of the listing's open statement, and
-  // reading further rows after it would run the listing again.
-  for (data::Bookmark b : ticked) UniSPGrid.gotoBookmark(b);
-  data::Transaction tx(UniMainModule().uniconn);
-  for (data::Bookmark b : ticked) {
-    UniSPGrid.gotoBookmark(b);
-    try {
-      perRow();
-    } catch (const std::exception& e) {
-      throw std::runtime_error(std::string(e.what()) + " Nothing was changed.");
-    }
-  }
-  tx.commit();
+  ForEachTickedRow(UniDBGStock, UniSPGrid, UniMainModule().uniconn, perRow);
 }
 
 // ---------------------------------------------------------------- bulk actions

@@ -73,6 +73,34 @@ class MaintainStockTest : public ::testing::Test {
     return c.select("SELECT COUNT(*) FROM item").rows[0][0].asInt64();
   }
 
+  // The listing's row (1-based) of a barcode, with its page shown: the grid acts on rows of the
+  // page it shows.
+  static int rowOf(TUniFormProcessStock& f, const std::string& barcode) {
+    const int col = f.UniSPGrid.field("item_barcode").index();
+    for (int r = 1; r <= f.UniSPGrid.recordCount(); ++r)
+      if (f.UniSPGrid.rowValue(r, col).asString() == barcode) {
+        const int page = (r - 1) / f.UniDBGStock.pageSize;
+        if (f.UniDBGStock.page() != page) f.UniDBGStock.setPage(page);
+        return r;
+      }
+    ADD_FAILURE() << barcode << " is not listed";
+    return 1;
+  }
+  void tick(TestSession& ts, const std::vector<std::string>& barcodes) {
+    for (const auto& b : barcodes) ts.tickRow(form(ts).UniDBGStock, rowOf(form(ts), b));
+  }
+  // The first column of a query's rows, as text, straight from the database.
+  std::vector<std::string> column(const std::string& sql, const data::Binds& binds = {}) {
+    data::Connection c(db_.uri());
+    std::vector<std::string> out;
+    for (auto& r : c.select(sql, binds).rows) out.push_back(r[0].asString());
+    return out;
+  }
+  std::string value(const std::string& sql, const data::Binds& binds = {}) {
+    auto v = column(sql, binds);
+    return v.empty() ? "<none>" : v[0];
+  }
+
   testsupport::TestDatabase db_ = testsupport::deploymentDatabase();
   testsupport::ServerDatabases databases_{db_.uri()};
 };

@@ -31,29 +31,6 @@ class MoveCompoundTest : public MaintainStockTest {
     ts->click(f.UniBRefresh);
     return ts;
   }
-  static int rowOf(TUniFormProcessStock& f, const std::string& barcode) {
-    const int col = f.UniSPGrid.field("item_barcode").index();
-    for (int r = 1; r <= f.UniSPGrid.recordCount(); ++r)
-      if (f.UniSPGrid.rowValue(r, col).asString() == barcode) {
-        f.UniDBGStock.setPage((r - 1) / f.UniDBGStock.pageSize);
-        return r;
-      }
-    ADD_FAILURE() << barcode << " is not listed";
-    return 1;
-  }
-  void tick(TestSession& ts, const std::vector<std::string>& barcodes) {
-    for (const auto& b : barcodes) ts.tickRow(form(ts).UniDBGStock, rowOf(form(ts), b));
-  }
-  std::vector<std::string> column(const std::string& sql, const data::Binds& binds = {}) {
-    data::Connection c(db_.uri());
-    std::vector<std::string> out;
-    for (auto& r : c.select(sql, binds).rows) out.push_back(r[0].asString());
-    return out;
-  }
-  std::string value(const std::string& sql, const data::Binds& binds = {}) {
-    auto v = column(sql, binds);
-    return v.empty() ? "<none>" : v[0];
-  }
   // Every item's place, person, flag and membership, to show that nothing changed.
   std::string snapshot() {
     std::string out;
