@@ -137,6 +137,9 @@ void TUniFCompoundItems::UniBCreateClick() {
   } else if (data::trimmed(UniETemplateName.text()).empty()) {
     showMessage("Enter the name of the new compound template.");
     return;
+  } else if (UniETemplateName.text().size() > 75) {
+    showMessage("The name of the new compound template takes at most 75 characters.");
+    return;
   }
   auto& sp = UniSPCreateCompound;
   const auto& rec = UniMainModule().UserRecord;

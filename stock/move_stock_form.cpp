@@ -71,6 +71,11 @@ void TUniFAssign::UniBAssignClick() {
     showMessage("Choose the responsible person at " + locationName + ".");
     return;
   }
+  // The seal is kept whole or not at all: a longer text would be cut.
+  if (UniESealNum.text().size() > 25) {
+    showMessage("The truck seal number takes at most 25 characters.");
+    return;
+  }
   if (UniDTPAssignDate.date().empty()) {
     showMessage("Enter the date of assignment.");
     return;

@@ -124,6 +124,7 @@ TEST_F(MoveCompoundTest, MoveRefusalsChangeNothing) {
     bool location, person;
     std::vector<std::string> ticked;
     std::string message;
+    std::string seal = "";
   };
   const std::string sold = value("SELECT item_barcode FROM item WHERE company_id = 1 AND stock_item_flag = 'S' "
                                  "AND item_barcode LIKE 'DM0%' ORDER BY item_id");
@@ -131,7 +132,9 @@ TEST_F(MoveCompoundTest, MoveRefusalsChangeNothing) {
            {"no location", false, false, inStock(1), "Choose the location to move the items to."},
            {"no person", true, false, inStock(1), "Choose the responsible person at "},
            {"nothing movable", true, true, {sold}, "No items were moved: none of the selected items is in stock."},
-           {"nothing ticked", true, true, {}, "No items were moved: none of the selected items is in stock."}}) {
+           {"nothing ticked", true, true, {}, "No items were moved: none of the selected items is in stock."},
+           {"seal too long", true, true, inStock(1), "The truck seal number takes at most 25 characters.",
+            std::string(26, '7')}}) {
     SCOPED_TRACE(c.name);
     auto ts = listing();
     if (c.ticked == std::vector<std::string>{sold}) {
@@ -147,11 +150,12 @@ TEST_F(MoveCompoundTest, MoveRefusalsChangeNothing) {
     auto& m = ts->form<TUniFAssign>();
     if (c.location) ts->choose(m.UniDbLCBLocation, "1");
     if (c.person) ts->choose(m.UniDBLookupComboBox1, value("SELECT respperson_id FROM respperson WHERE location = 1"));
+    ts->type(m.UniESealNum, c.seal);
     ts->clear();
     ts->click(m.UniBAssign);
     ASSERT_EQ(ts->messages().size(), 1u);
     EXPECT_EQ(ts->messages()[0].rfind(c.message, 0), 0u) << ts->messages()[0];
-    EXPECT_EQ(m.showing(), !c.person);   // a refused choice leaves the dialog open
+    EXPECT_EQ(m.showing(), !c.person || !c.seal.empty());   // a refused entry leaves the dialog open
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(value("SELECT COUNT(*) FROM itemhistory"), "0");
   }
@@ -303,12 +307,14 @@ TEST_F(MoveCompoundTest, CompoundRefusalsCreateNothing) {
     std::string name;
     bool tickRow, existing, category, named;
     std::string message;
+    std::string typed = "Refused";
   };
   for (const Case& c : std::vector<Case>{
            {"empty batch", false, false, true, true, "None of the selected items can be compounded."},
            {"no category", true, false, false, true, "Choose the category and subcategory of the new compound."},
            {"no name", true, false, true, false, "Enter the name of the new compound template."},
-           {"no target", true, true, true, true, "Choose the compound to add the items to."}}) {
+           {"no target", true, true, true, true, "Choose the compound to add the items to."},
+           {"name too long", true, false, true, true, "takes at most 75 characters", std::string(76, 'n')}}) {
     SCOPED_TRACE(c.name);
     auto ts = listing();
     if (c.tickRow) tick(*ts, inStock(1));
@@ -319,7 +325,7 @@ TEST_F(MoveCompoundTest, CompoundRefusalsCreateNothing) {
       ts->choose(d.UniDBComboCat, "4");
       ts->choose(d.UniDBComboSubcat, "9");
     }
-    if (c.named && !c.existing) ts->type(d.UniETemplateName, "Refused");
+    if (c.named && !c.existing) ts->type(d.UniETemplateName, c.typed);
     const std::string before = snapshot();
     const std::string templates = value("SELECT COUNT(*) FROM itemtemplate");
     ts->clear();
