@@ -14,7 +14,7 @@ TUniFCompoundItems::TUniFCompoundItems(web::Session& s)
       UniQTemplate(&UniMainModule().uniconn),
       UniSPCreateCompound(&UniMainModule().uniconn) {
   setCaption("Compound Items");
-  setClientSize(460, 560);
+  setClientSize(460, 650);
   setLayout(web::Layout::Column);
   setStayOnTop(true);
   closeAction = web::CloseAction::Hide;
