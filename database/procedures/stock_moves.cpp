@@ -220,16 +220,18 @@ ContentRow contentRow(data::Connection& conn, const Value& company, const Value&
 }
 
 // Books a content row into stock as an item of its template, where the composite item is stored,
-// for the composite's job, customer and employee. A row goes into stock once.
+// for the composite's job, customer and employee. A row goes into stock once, and not after the
+// composite item was sold.
 void takeContentIntoStock(data::ProcContext& ctx) {
   auto& conn = ctx.conn;
   const Value company = requireCompanyId(ctx);
   const Value id = ctx.in("contained_id");
   const ContentRow row = contentRow(conn, company, id);
   const std::string boxBarcode = trimmed(ctx.inText("itembc"));
-  auto box = conn.select("SELECT item_id FROM item WHERE item_id = :i AND item_barcode = :b AND company_id = :c",
+  auto box = conn.select("SELECT stock_item_flag FROM item WHERE item_id = :i AND item_barcode = :b AND company_id = :c",
                          {{"i", row.boxId}, {"b", boxBarcode}, {"c", company}});
   if (box.rows.empty()) throw DatabaseError("Content row " + id.asString() + " is not inside item " + boxBarcode + ".");
+  if (box.rows[0][0].asString() == "S") throw DatabaseError("Item " + boxBarcode + " is sold: its contents went with it.");
   if (!ctx.in("itemtemplate_id").isNull() && ctx.in("itemtemplate_id").asInt64() != row.templateId.asInt64())
     throw DatabaseError("Content row " + id.asString() + " is of another template.");
   if (!row.stockItemId.isNull()) {

@@ -475,6 +475,25 @@ TEST_F(ContainedTest, GoTicksTheFirstRows) {
   }
 }
 
+TEST_F(ContainedTest, ContentsOfASoldItemStayOutOfStock) {
+  data::Connection conn(db_.uri());
+  const std::string b = box();
+  const std::string row = value("SELECT MIN(c.containeditem_for_addstock_id) FROM containeditem_for_addstock c "
+                                "JOIN item i ON i.item_id = c.item_id WHERE i.item_barcode = :b",
+                                {{"b", b}});
+  conn.execute("UPDATE item SET stock_item_flag = 'S' WHERE item_barcode = :b", {{"b", b}});
+  const std::string before = snapshot();
+  try {
+    testsupport::callProcedure(conn, "UNIGUI_add_contained_item_into_stock",
+                               {{"contained_id", data::Value(std::stoll(row))}, {"itembc", data::Value(b)},
+                                {"company_id", data::Value(1)}});
+    ADD_FAILURE() << "taken into stock";
+  } catch (const data::DatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()), "Item " + b + " is sold: its contents went with it.");
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
 // ---------------------------------------------------------------- another tenant
 
 TEST_F(MoveCompoundTest, AnotherTenantsIdsChangeNothing) {
