@@ -1,6 +1,7 @@
 // Routes, scheduling and the report viewer in a real browser: the demo employee opens Scheduling
 // from Maintain Stock, lists two weeks of pickups, opens a route's detail in route maintenance,
-// adds a route with weekly timing and a member; then the report viewer opens by its start URL.
+// adds a route with weekly timing and a member, shows a day's pickups on the route map and changes
+// their order; then the report viewer opens by its start URL.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDemoBrowser } from './server.mjs';
@@ -88,6 +89,54 @@ test('a new route gets weekly timing and a member', async () => {
   await page.locator('.z-dialog').getByRole('button', { name: 'OK', exact: true }).click();
   await visibleGrid(routes()).locator('tbody tr', { hasText: 'Evergreen Labs' }).first().waitFor();
   await shot('routes-03-member');
+});
+
+test('the route map shows the pickups and their order changes', async () => {
+  await routes().locator('[data-close]').first().click();
+  await routes().waitFor({ state: 'hidden' });
+  const lookup = schedule().locator('select').first();
+  const popup = page.waitForEvent('popup');
+  await lookup.selectOption({ label: 'Downtown Weekly' });
+  await (await popup).close();
+  const dates = schedule().locator('input[type=date]');
+  await dates.nth(0).fill('2026-03-10');
+  await dates.nth(1).fill('2026-03-10');
+  const again = page.waitForEvent('popup');
+  await schedule().getByRole('button', { name: 'Show Events', exact: true }).click();
+  await (await again).close();
+  const row = visibleGrid(schedule()).locator('tbody tr', { hasText: 'Downtown Weekly' }).first();
+  await row.waitFor();
+  await row.locator('td[data-col="2"]').click({ button: 'right' });
+  await popupItem('Show Route on Map').click();
+  const map = form('TUniFRouteMap');
+  await map.waitFor();
+  await map.locator('.z-map[data-drawn="4"]').waitFor();
+  assert.equal(await map.locator('.leaflet-marker-icon').count(), 4);
+  assert.match(await map.locator('.z-map-notice').textContent(), /Map background not configured/);
+  await map.locator('.leaflet-marker-icon').first().click();
+  await map.locator('.leaflet-popup-content', { hasText: 'Customer Name' }).waitFor();
+  await shot('routemap-01-markers');
+
+  await map.locator('[data-collapse]').click();
+  const order = map.locator('.z-fpanel .z-grid-wrap tbody tr');
+  await order.first().waitFor();
+  assert.equal(await order.count(), 4);
+  const first = (await order.first().locator('td').first().textContent()).trim();
+  await order.first().dblclick();
+  const ask = page.locator('.z-dialog', { hasText: 'Please enter Preferred Sort Order' });
+  await ask.locator('input').fill('9');
+  await ask.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.locator('.z-dialog', { hasText: 'This can only be in the range 1 to 4' }).waitFor();
+  await page.locator('.z-dialog').getByRole('button', { name: 'OK', exact: true }).click();
+  await order.first().dblclick();
+  await ask.locator('input').fill('4');
+  await ask.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.waitForFunction((name) => {
+    const rows = document.querySelectorAll('.z-fpanel .z-grid-wrap tbody tr');
+    return rows.length === 4 && rows[3].textContent.includes(name);
+  }, first);
+  await shot('routemap-02-reordered');
+  await map.locator('[data-close]').first().click();
 });
 
 test('the report viewer opens by its start URL with links and weight', async () => {
