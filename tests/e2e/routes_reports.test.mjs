@@ -1,10 +1,11 @@
 // Routes, scheduling and the report viewer in a real browser: the demo employee opens Scheduling
 // from Maintain Stock, lists two weeks of pickups, opens a route's detail in route maintenance,
 // adds a route with weekly timing and a member, shows a day's pickups on the route map and changes
-// their order; then the report viewer opens by its start URL.
+// their order; adds a column to a custom report and runs it; then the report viewer opens by
+// its start URL.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import { loginToHub, startDemoBrowser } from './server.mjs';
 
 const itemReportGuid = 'A41F0C3E-6B2D-4E8A-9C17-2D5B8E0F3A61';
 let env;
@@ -137,6 +138,41 @@ test('the route map shows the pickups and their order changes', async () => {
   }, first);
   await shot('routemap-02-reordered');
   await map.locator('[data-close]').first().click();
+});
+
+test('Custom Reports adds a field to a report and runs it', async () => {
+  const hub = await loginToHub(page, env.server.url);
+  await hub.locator('.z-menubar .z-mi', { hasText: /^Custom Reports$/ }).first().click();
+  const custom = form('TUniFCustom');
+  await custom.waitFor();
+  const draft = custom.locator('.z-tree li', { hasText: 'Draft Report' }).first();
+  await draft.locator('.z-tree-node').first().click();
+  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFCustom"] input')]
+    .some((i) => i.value === 'Draft Report'));
+  await draft.locator('.z-tree-node').first().click({ button: 'right' });
+  await popupItem('Add Field').click();
+  const weight = custom.locator('.z-fpanel tbody tr', { hasText: /^\s*Weight\s*$/ }).first();
+  await weight.waitFor();
+  await shot('custom-01-available-fields');
+  await weight.dblclick();
+  await custom.locator('.z-tree li', { hasText: 'Draft Report' }).first().locator('.z-tree-tog').click();
+  await custom.locator('.z-tree li li', { hasText: 'Weight' }).first().waitFor();
+  await custom.locator('select').first().selectOption({ label: 'Draft Report' });
+  // The companion host is not reachable from the test: its page is answered here, which also
+  // shows the address the report opened.
+  let opened = '';
+  await page.context().route('https://portal.zorv.example/**', (route) => {
+    opened = route.request().url();
+    return route.fulfill({ status: 200, contentType: 'text/html', body: '<p>report</p>' });
+  });
+  const popup = page.waitForEvent('popup');
+  await custom.locator('button:not([data-tab])', { hasText: /^Run Report$/ }).click();
+  const report = await popup;
+  await report.waitForLoadState();
+  assert.match(opened, /customitemreportrpt_qr\.asp\?fromdate=\d{4}-\d\d-\d\d&todate=.*&fid=3&/);
+  await report.close();
+  await page.context().unroute('https://portal.zorv.example/**');
+  await shot('custom-02-field-added');
 });
 
 test('the report viewer opens by its start URL with links and weight', async () => {
