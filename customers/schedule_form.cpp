@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "customers/route_map_form.h"
 #include "customers/routes_form.h"
 #include "platform/web/links.h"
-#include "session/hub_form.h"
 #include "session/main_module.h"
 
 TUniFSchedule& UniFSchedule() { return web::formOf<TUniFSchedule>(); }
@@ -82,8 +82,7 @@ TUniFSchedule::TUniFSchedule(web::Session& s)
   };
   UniSPSchedule.afterScroll = [this](data::Dataset&) { OpenRouteDates(); };
   ShowRouteDetail1.onClick = [this] { ShowRouteDetail(); };
-  // The route map is not part of this build yet.
-  ShowRouteOnMap1.onClick = ShowFormNotAvailable;
+  ShowRouteOnMap1.onClick = [this] { ShowRouteOnMap(); };
 
   onBeforeShow = [this] { UniFormBeforeShow(); };
 }
@@ -154,4 +153,24 @@ void TUniFSchedule::ShowRouteDetail() {
   }
   routes.UniLHeading.setCaption("Currently looking at Route " + CurrentRoute);
   routes.showModal();
+}
+
+void TUniFSchedule::ShowRouteOnMap() {
+  data::StoredProc latLong(&UniMainModule().uniconn, "UNIGUI_SCLocation_latLong");
+  latLong.prepare();
+  latLong.readOnly = true;
+  latLong.paramByName("sclocation_id").setAsInteger(locationId());
+  latLong.paramByName("company_id").setAsInteger(companyId());
+  latLong.execProc();
+  auto& map = UniFRouteMap();
+  // A location without a position keeps the map's own view.
+  if (!latLong.isEmpty() && !latLong.field("lat").isNull() && !latLong.field("lng").isNull()) {
+    try {
+      map.UniFSMap1.setCenter({latLong.field("lat").asFloat(), latLong.field("lng").asFloat()});
+      map.UniFSMap1.setZoom(10);
+    } catch (const std::exception&) {
+    }
+  }
+  map.UniFSMap1.init();
+  map.showModal();
 }

@@ -37,6 +37,9 @@ class TUniFSchedule : public web::Form {
 
   void ShowEvents();
   void ShowRouteDetail();
+  void ShowRouteOnMap();
+  // Reads the schedule again with the current dates, route and sorting.
+  void RefreshSchedule() { OpenSchedule(); }
   // The companion application's report page for the pickers' dates.
   std::string ReportUrl() const;
 

@@ -24,6 +24,7 @@ void registerProcedures() {
     registerDashboardProcedures(cat);
     registerIncidentProcedures(cat);
     registerRouteProcedures(cat);
+    registerCustomReportProcedures(cat);
     registerStockActionProcedures(cat);
     registerStockMoveProcedures(cat);
   });

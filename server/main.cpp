@@ -13,6 +13,7 @@
 #include "platform/net/background_tasks.h"
 #include "platform/net/http_client.h"
 #include "platform/web/links.h"
+#include "platform/web/map.h"
 #include "server/registrations.h"
 #include "server/server_module.h"
 #include "server/settings.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   }
   setServerSettings(settings);
   web::setCompanionHosts(settings.companionHosts);
+  web::setMapTiles({settings.mapTileUrl(), settings.mapAttribution});
   net::initHttpClient();
 
   // Every session holds a database connection and every idle browser connection a descriptor:

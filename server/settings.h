@@ -20,6 +20,19 @@ struct ServerSettings {
   std::string serverModuleDb;   // the server module's own connection; empty: productionDb
   web::CompanionHosts companionHosts;
   std::string mapsApiKey;       // the map control's key
+  // The maps' background: a tile URL template ({z}/{x}/{y}; {key} becomes mapsApiKey) and the
+  // attribution its licence asks for; empty: markers on a plain background. The driving
+  // directions come from a routing service of the usual /route/v1/driving API at routingUrl.
+  std::string mapTiles;
+  std::string mapAttribution;
+  std::string routingUrl;
+  // The tile template with the key put in.
+  std::string mapTileUrl() const {
+    std::string t = mapTiles;
+    for (size_t at = t.find("{key}"); at != std::string::npos; at = t.find("{key}", at + mapsApiKey.size()))
+      t.replace(at, 5, mapsApiKey);
+    return t;
+  }
   // The AI chat-completions service of the carbon calculator: the full endpoint URL and the
   // key (server configuration only; it never reaches a browser).
   std::string aiUrl = "https://api.x.ai/v1/chat/completions";

@@ -6,6 +6,7 @@
 #include "finance/accounting_main_form.h"
 #include "finance/wallet_form.h"
 #include "incidents/incident_portal_form.h"
+#include "reports/custom_reports_form.h"
 #include "reports/dashboard_form.h"
 #include "reports/main_reports_form.h"
 #include "session/dates.h"
@@ -68,7 +69,7 @@ TBrindlework::TBrindlework(web::Session& s)
   ImportData.onClick = ShowFormNotAvailable;
   CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
   IncidentReporting2.onClick = [] { MainFormActivity().show(); };
-  CustomReports1.onClick = ShowFormNotAvailable;
+  CustomReports1.onClick = [] { UniFCustom().show(); };
   ManageFavourites1.onClick = ShowFormNotAvailable;
   Accounts1.onClick = [] { AccountingMainForm().show(); };
   CindermintWallet1.onClick = [] { FormWallet().show(); };

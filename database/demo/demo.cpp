@@ -14,6 +14,7 @@
 #include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
 #include "database/demo/demo_quality.h"
+#include "database/demo/demo_reports.h"
 #include "database/demo/demo_wallet.h"
 #include "database/demo/demo_carbon.h"
 #include "database/demo/demo_contents.h"
@@ -299,6 +300,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoWipeReports(conn);
   loadDemoCarbon(conn);
   loadDemoDashboard(conn);
+  loadDemoCustomReports(conn);
   // Processes a few templates' items can be sent to, shelf positions with their barcodes, and a
   // favourite template of the admin.
   insertAll(conn, "process_header", {"company_id", "itemtemplate_id", "process_name"},

@@ -48,6 +48,14 @@ void loadDemoCustomerDetails(data::Connection& conn) {
          {"sort", c.id == 9 ? "Standard" : c.id % 2 ? "Full Audit" : "Test and Grade"},
          {"lat", (c.id == 9 ? 36.15 : 30.27) + c.id / 1000.0}, {"lng", (c.id == 9 ? -95.99 : -97.74) - c.id / 1000.0}});
   }
+  // The locations' positions: the route map starts its directions there.
+  const struct {
+    int id;
+    double lat, lng;
+  } places[] = {{1, 30.2672, -97.7431}, {2, 32.7767, -96.7970}, {3, 36.1540, -95.9928}, {4, 29.7604, -95.3698}};
+  for (const auto& p : places)
+    conn.execute("UPDATE sclocation SET latitude = :lat, longitude = :lng WHERE sclocation_id = :id",
+                 {{"lat", p.lat}, {"lng", p.lng}, {"id", p.id}});
 }
 
 }  // namespace db

@@ -20,6 +20,7 @@ void registerCarbonProcedures(data::ProcedureCatalog& cat);
 void registerDashboardProcedures(data::ProcedureCatalog& cat);
 void registerIncidentProcedures(data::ProcedureCatalog& cat);
 void registerRouteProcedures(data::ProcedureCatalog& cat);
+void registerCustomReportProcedures(data::ProcedureCatalog& cat);
 void registerStockActionProcedures(data::ProcedureCatalog& cat);
 void registerStockMoveProcedures(data::ProcedureCatalog& cat);
 

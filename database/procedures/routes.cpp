@@ -5,7 +5,10 @@
 // the session's) and touches only that company's routes, rules and customers.
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "database/procedures/areas.h"
 #include "database/procedures/proc_util.h"
@@ -200,6 +203,7 @@ void fetchRouteDetails(data::ProcContext& ctx) {
       std::string("SELECT c.customer_id, r.route_name, rc.pickup_order, c.n_company, c.n_add1, c.n_add2, c.n_city, "
                   "c.n_state, c.n_zip, v.vehicle_name, c.n_phone, c.mobile, ") +
           kRuleColumns +
+          ", c.latitude, c.longitude, c.pickup_instruction"
           " FROM routes r "
           "JOIN routedates rd ON rd.company_id = r.company_id AND rd.route_name = r.route_name "
           "AND rd.sclocation_id = r.sclocation_id "
@@ -225,6 +229,17 @@ void fetchRouteDetails(data::ProcContext& ctx) {
                  {"lat_1", FieldType::Float, 0},           {"lng", FieldType::Float, 0},
                  {"n_latlng", FieldType::String, 40}};
   static const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  // A day whose pickup order was changed on the route map keeps that order; other days follow
+  // the route's.
+  std::map<std::tuple<std::string, std::string, int64_t>, Value> dayOrders;
+  if (from && to) {
+    data::RowSet orders = ctx.conn.select(
+        "SELECT route_name, schdate, customer_id, pickup_order FROM vehicleschedule_pickup_order "
+        "WHERE company_id = :company AND schdate >= :from AND schdate <= :to",
+        {{"company", ctx.in("company_id")}, {"from", *from}, {"to", *to}});
+    for (const auto& o : orders.rows)
+      dayOrders[{data::lower(o[0].asString()), o[1].asString().substr(0, 10), o[2].asInt64()}] = o[3];
+  }
   if (from && to) {
     for (const auto& row : found.rows) {
       const RouteRule r = ruleAt(row, 12);
@@ -234,9 +249,13 @@ void fetchRouteDetails(data::ProcContext& ctx) {
             std::chrono::year(std::stoi(day.substr(0, 4))), std::chrono::month(std::stoul(day.substr(5, 2))),
             std::chrono::day(std::stoul(day.substr(8, 2)))};
         const std::string dayName = weekdays[std::chrono::weekday(std::chrono::sys_days(ymd)).c_encoding()];
-        out.rows.push_back({row[0], day, row[1], row[2], row[3], row[4], row[5], row[6], row[7], row[8], Value(),
-                            Value(), row[9], Value(), "Pickup", frequency, dayName, row[10], row[11], Value(), Value(),
-                            Value(), Value()});
+        const auto dayOrder = dayOrders.find({data::lower(row[1].asString()), day, row[0].asInt64()});
+        const Value& order = dayOrder == dayOrders.end() ? row[2] : dayOrder->second;
+        const Value &lat = row[27], &lng = row[28];
+        const Value latlng = lat.isNull() || lng.isNull() ? Value() : Value(lat.asString() + "," + lng.asString());
+        out.rows.push_back({row[0], day, row[1], order, row[3], row[4], row[5], row[6], row[7], row[8], lat, lng,
+                            row[9], Value(), "Pickup", frequency, dayName, row[10], row[11], row[29], lat, lng,
+                            latlng});
       }
     }
   }
@@ -262,6 +281,99 @@ void fetchRouteDetails(data::ProcContext& ctx) {
     return false;
   });
   ctx.setRows(std::move(out));
+}
+
+// ------------------------------------------------------------------ route map
+
+// The day's pickup order of a route: the stored rows of members still on the route in their
+// order, then the members without a row in the route's order, numbered 1..n. Rows of customers
+// who left the route are dropped. Returns the route's customers with their order and row ids.
+void fetchCustomerForRoute(data::ProcContext& ctx) {
+  using data::FieldType;
+  data::RowSet out;
+  out.columns = {{"customer_id", FieldType::Integer, 0}, {"n_company", FieldType::String, 100},
+                 {"pickup_order", FieldType::Integer, 0}, {"vehicleschedule_pickup_order_id", FieldType::Integer, 0}};
+  const Value company = requireCompany(ctx);
+  const auto day = isoDay(ctx.inText("schdate"));
+  // No route chosen (all routes) or no pickup day: there is no single order to show.
+  if (data::trimmed(ctx.inText("route_name")).empty() || !day) {
+    ctx.setRows(std::move(out));
+    return;
+  }
+  const Value route = routeId(ctx, company, "route_name");
+  const Value name = ctx.conn.select("SELECT route_name FROM routes WHERE route_id = :route", {{"route", route}}).rows[0][0];
+  const data::Binds binds = {{"company", company}, {"route", route}, {"name", name}, {"day", *day}};
+  data::RowSet members = ctx.conn.select(
+      "SELECT rc.customer_id FROM route_customer rc "
+      "JOIN customer c ON c.customer_id = rc.customer_id AND c.company_id = rc.company_id "
+      "WHERE rc.route_id = :route AND rc.company_id = :company ORDER BY rc.pickup_order, c.n_company, c.customer_id",
+      binds);
+  data::RowSet stored = ctx.conn.select(
+      "SELECT vehicleschedule_pickup_order_id, customer_id, pickup_order FROM vehicleschedule_pickup_order "
+      "WHERE company_id = :company AND route_name = :name AND schdate = :day "
+      "ORDER BY pickup_order, vehicleschedule_pickup_order_id",
+      binds);
+  std::set<int64_t> onRoute, placed;
+  for (const auto& m : members.rows) onRoute.insert(m[0].asInt64());
+  int64_t next = 0;
+  for (const auto& r : stored.rows) {
+    const int64_t customer = r[1].asInt64();
+    if (!onRoute.count(customer) || !placed.insert(customer).second) {
+      ctx.conn.execute("DELETE FROM vehicleschedule_pickup_order WHERE vehicleschedule_pickup_order_id = :id",
+                       {{"id", r[0]}});
+      continue;
+    }
+    ++next;
+    if (r[2].isNull() || r[2].asInt64() != next)
+      ctx.conn.execute("UPDATE vehicleschedule_pickup_order SET pickup_order = :n WHERE vehicleschedule_pickup_order_id = :id",
+                       {{"n", next}, {"id", r[0]}});
+  }
+  for (const auto& m : members.rows) {
+    if (placed.count(m[0].asInt64())) continue;
+    ctx.conn.execute(
+        "INSERT INTO vehicleschedule_pickup_order (company_id, route_name, schdate, customer_id, pickup_order) "
+        "VALUES (:company, :name, :day, :customer, :n)",
+        {{"company", company}, {"name", name}, {"day", *day}, {"customer", m[0]}, {"n", ++next}});
+  }
+  data::RowSet rows = ctx.conn.select(
+      "SELECT o.customer_id, c.n_company, o.pickup_order, o.vehicleschedule_pickup_order_id "
+      "FROM vehicleschedule_pickup_order o "
+      "JOIN customer c ON c.customer_id = o.customer_id AND c.company_id = o.company_id "
+      "WHERE o.company_id = :company AND o.route_name = :name AND o.schdate = :day "
+      "ORDER BY o.pickup_order, o.vehicleschedule_pickup_order_id",
+      binds);
+  out.rows = std::move(rows.rows);
+  ctx.setRows(std::move(out));
+}
+
+// Moves one row of a day's pickup order to a new place (1..n) and renumbers the others.
+void updatePickupOrder(data::ProcContext& ctx) {
+  const Value company = requireCompany(ctx);
+  const Value id = optionalId(ctx, "vehicleschedule_pickup_order_id");
+  if (id.isNull()) throw data::DatabaseError("Pickup order row not found.");
+  data::RowSet row = ctx.conn.select(
+      "SELECT route_name, schdate FROM vehicleschedule_pickup_order "
+      "WHERE vehicleschedule_pickup_order_id = :id AND company_id = :company",
+      {{"id", id}, {"company", company}});
+  if (row.rows.empty()) throw data::DatabaseError("Pickup order row not found.");
+  data::RowSet day = ctx.conn.select(
+      "SELECT vehicleschedule_pickup_order_id, pickup_order FROM vehicleschedule_pickup_order "
+      "WHERE company_id = :company AND route_name = :name AND schdate = :day "
+      "ORDER BY pickup_order, vehicleschedule_pickup_order_id",
+      {{"company", company}, {"name", row.rows[0][0]}, {"day", row.rows[0][1]}});
+  const int64_t count = static_cast<int64_t>(day.rows.size());
+  const Value wanted = ctx.in("newsortorder");
+  if (wanted.isNull() || wanted.asInt64() < 1 || wanted.asInt64() > count)
+    throw data::DatabaseError("This can only be in the range 1 to " + std::to_string(count));
+  std::vector<std::vector<Value>> order = std::move(day.rows);
+  auto self = std::find_if(order.begin(), order.end(), [&](const auto& r) { return r[0].asInt64() == id.asInt64(); });
+  std::vector<Value> moved = *self;
+  order.erase(self);
+  order.insert(order.begin() + (wanted.asInt64() - 1), std::move(moved));
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i][1].isNull() || order[i][1].asInt64() != static_cast<int64_t>(i + 1))
+      ctx.conn.execute("UPDATE vehicleschedule_pickup_order SET pickup_order = :n WHERE vehicleschedule_pickup_order_id = :id",
+                       {{"n", static_cast<int64_t>(i + 1)}, {"id", order[i][0]}});
 }
 
 }  // namespace
@@ -296,6 +408,17 @@ void registerRouteProcedures(data::ProcedureCatalog& cat) {
       {intIn("sclocation_id"), dateIn("fromdate"), dateIn("todate"), textIn("routename", 100), textIn("sortby", 50),
        textIn("ascdesc", 1), intIn("company_id")},
       fetchRouteDetails);
+  add(cat, "UNIGUI_usp_fetch_customer_for_route", {textIn("route_name", 100), textIn("schdate", 10), intIn("company_id")},
+      fetchCustomerForRoute, true);
+  add(cat, "UNIGUI_usp_update_vehicleschedule_pickup_order",
+      {intIn("vehicleschedule_pickup_order_id"), intIn("newsortorder"), intIn("company_id")}, updatePickupOrder, true);
+  addListing(cat, "UNIGUI_usp_fetch_loggedin_location", {intIn("sclocation_id"), intIn("company_id")},
+             "SELECT sclocation_id, sclocation_name, sclocation_address, sclocation_city, sclocation_state, "
+             "sclocation_zip, latitude AS \"Lat\", longitude AS \"Lng\" FROM sclocation "
+             "WHERE sclocation_id = :sclocation_id AND company_id = :company_id");
+  addListing(cat, "UNIGUI_SCLocation_latLong", {intIn("sclocation_id"), intIn("company_id")},
+             "SELECT latitude AS lat, longitude AS lng FROM sclocation "
+             "WHERE sclocation_id = :sclocation_id AND company_id = :company_id");
 }
 
 }  // namespace db

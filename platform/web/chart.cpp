@@ -1,11 +1,10 @@
 #include "platform/web/chart.h"
 
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
+#include "platform/web/server_module.h"
 #include "platform/web/session.h"
 
 namespace web {
@@ -22,13 +21,6 @@ int base64Digit(unsigned char c) {
   return -1;
 }
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("missing browser file " + p.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 }  // namespace
 
 Chart::Chart(Container* parent, std::string name) : Control(parent, std::move(name)) {}
@@ -120,16 +112,11 @@ void Chart::dispatch(const Event& ev) {
 }
 
 void installChartRoutes(http::Server& server, const std::filesystem::path& webRoot) {
-  auto lib = std::make_shared<std::string>(readFile(webRoot / "node_modules/chart.js/dist/chart.umd.min.js"));
-  auto glue = std::make_shared<std::string>(readFile(webRoot / "platform/web/assets/chart.js"));
-  auto serve = [](std::shared_ptr<std::string> body) {
-    return [body](const http::Request&, http::Response& res) {
-      res.setContent(*body, "text/javascript; charset=utf-8");
-      res.setHeader("Cache-Control", "max-age=3600");
-    };
-  };
-  server.route("GET", "/zorv/chart.umd.min.js", serve(lib));
-  server.route("GET", "/zorv/zchart.js", serve(glue));
+  auto file = [&](const char* path) { return std::make_shared<const std::string>(readBrowserFile(webRoot / path)); };
+  server.route("GET", "/zorv/chart.umd.min.js",
+               browserFileHandler(file("node_modules/chart.js/dist/chart.umd.min.js"), "text/javascript; charset=utf-8"));
+  server.route("GET", "/zorv/zchart.js",
+               browserFileHandler(file("platform/web/assets/chart.js"), "text/javascript; charset=utf-8"));
 }
 
 const char* chartScriptTag() { return "<script src=\"/zorv/zchart.js\"></script>"; }

@@ -22,6 +22,21 @@ void FloatingPanel::setDraggable(bool d) {
   invalidate();
 }
 
+void FloatingPanel::setCollapsible(bool c) {
+  if (collapsible_ == c) return;
+  collapsible_ = c;
+  if (!c) collapsed_ = false;
+  invalidate();
+}
+
+void FloatingPanel::setCollapsed(bool c) {
+  if (!collapsible_ || collapsed_ == c) return;
+  collapsed_ = c;
+  invalidate();
+  if (c && onCollapse) onCollapse();
+  if (!c && onExpand) onExpand();
+}
+
 std::string FloatingPanel::wantedEvents() const {
   std::string ev = Panel::wantedEvents();
   if (draggable_) ev += ev.empty() ? "moved" : " moved";
@@ -43,10 +58,14 @@ void FloatingPanel::render(Html& h) const {
   h.open("div").attr("class", cls);
   if (!s.empty()) h.attr("style", s.str());
   h.start();
-  if (!caption().empty() || draggable_) {
-    h.open("div").attr("class", draggable_ ? "z-panel-title z-fdrag" : "z-panel-title").start().text(caption()).end("div");
+  if (!caption().empty() || draggable_ || collapsible_) {
+    h.open("div").attr("class", draggable_ ? "z-panel-title z-fdrag" : "z-panel-title").start().text(caption());
+    if (collapsible_)
+      h.open("button").attr("type", "button").attr("class", "z-fcollapse").attr("data-collapse", "1")
+          .attr("title", collapsed_ ? "Expand" : "Collapse").start().text(collapsed_ ? "+" : "\u2212").end("button");
+    h.end("div");
   }
-  renderChildren(h);
+  if (!collapsed_) renderChildren(h);
   h.end("div");
   h.end("div");
 }
@@ -57,6 +76,8 @@ void FloatingPanel::dispatch(const Event& ev) {
     // Kept inside sensible bounds whatever a request says.
     setLeft(std::clamp(ev.intParam("_left"), 0, 10000));
     setTop(std::clamp(ev.intParam("_top"), 0, 10000));
+  } else if (ev.type == "collapse") {
+    setCollapsed(!collapsed_);
   } else {
     Panel::dispatch(ev);
   }

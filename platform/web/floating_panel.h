@@ -1,9 +1,11 @@
 // A panel that floats over its form: shown and hidden by the program, optionally modal (the rest
 // of the form is masked and takes no input while it shows) and optionally dragged by its title.
 // A drag reports the new position, so the panel stays where the user put it when it is drawn
-// again.
+// again. A collapsible panel shows a button in its title that folds it to the title bar and
+// opens it again.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/web/controls.h"
@@ -21,6 +23,13 @@ class FloatingPanel : public Panel {
   // Shows the panel; without a position of its own it is centred over the form.
   void popup() { setVisible(true); }
 
+  bool collapsible() const { return collapsible_; }
+  void setCollapsible(bool c);
+  bool collapsed() const { return collapsed_; }
+  // Folds or opens the panel; onExpand / onCollapse run when the state changes.
+  void setCollapsed(bool c);
+  std::function<void()> onExpand, onCollapse;
+
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
 
@@ -29,7 +38,7 @@ class FloatingPanel : public Panel {
   void addStyle(Style& s) const override;
 
  private:
-  bool modal_ = true, draggable_ = true;
+  bool modal_ = true, draggable_ = true, collapsible_ = false, collapsed_ = false;
 };
 
 }  // namespace web

@@ -10,6 +10,7 @@
 #include "platform/web/application.h"
 #include "platform/web/chart.h"
 #include "platform/web/links.h"
+#include "platform/web/map.h"
 
 namespace web {
 
@@ -18,14 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 ServerModule* theServerModule = nullptr;
 const char* kBrowserCookie = "zorv_sid";
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("missing browser file " + p.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 bool wellFormedKey(const std::string& k) {
   if (k.size() != 32) return false;
@@ -46,7 +39,7 @@ std::string fullPage(const std::string& title, const std::string& body, const st
          "<title>" + escapeHtml(title) + "</title>"
          "<link rel=\"icon\" href=\"/zorv/favicon.svg\"><link rel=\"stylesheet\" href=\"/zorv/zorv.css\">"
          "<script src=\"/zorv/htmx.min.js\"></script><script src=\"/zorv/zorv.js\"></script>" +
-         std::string(chartScriptTag()) + "</head><body" + bodyAttrs + ">" + body + "</body></html>";
+         std::string(chartScriptTag()) + mapScriptTag() + "</head><body" + bodyAttrs + ">" + body + "</body></html>";
 }
 
 void answerEnded(const http::Request& req, http::Response& res) {
@@ -88,16 +81,35 @@ std::string contentDisposition(const std::string& name) {
 
 }  // namespace
 
+std::string readBrowserFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("missing browser file " + p.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+http::Handler browserFileHandler(std::shared_ptr<const std::string> body, std::string contentType) {
+  return [body = std::move(body), type = std::move(contentType)](const http::Request&, http::Response& res) {
+    res.setContent(*body, type);
+    res.setHeader("Cache-Control", "max-age=3600");
+  };
+}
+
 std::vector<std::pair<std::string, std::string>> securityHeaders() {
   // Scripts, frames and connections come from this server only. Two allowances are what the
   // runtime needs: scripts the server sends with an answer run through Function (programs ask
   // for layout calls and window.open), hence 'unsafe-eval' but no inline script; controls carry
   // their size and colours in style attributes, hence inline styles. Pictures may be data: or
   // blob: URLs (a picture taken in the browser is sent as Base64).
+  // A map's background tiles come from the deployment's tile server, the one other origin
+  // pictures may come from.
+  std::string tileOrigin = mapTileOrigin(mapTiles().urlTemplate);
+  if (!tileOrigin.empty()) tileOrigin = " " + tileOrigin;
   return {
       {"Content-Security-Policy",
        "default-src 'self'; script-src 'self' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; "
-       "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; frame-src 'self'; "
+       "img-src 'self' data: blob:" + tileOrigin + "; font-src 'self' data:; connect-src 'self'; frame-src 'self'; "
        "object-src 'none'; base-uri 'self'; form-action 'self'; frame-ancestors 'self'"},
       {"X-Content-Type-Options", "nosniff"},
       {"X-Frame-Options", "SAMEORIGIN"},
@@ -153,11 +165,11 @@ int ServerModule::start() {
     if (webRoot.empty()) webRoot = findWebRoot(startPath);
     if (webRoot.empty()) throw std::runtime_error("node_modules/htmx.org not found: run scripts/setup.sh or set the web root");
   }
-  htmx_ = readText(webRoot / "node_modules/htmx.org/dist/htmx.min.js");
-  html2canvas_ = readText(webRoot / "node_modules/html2canvas/dist/html2canvas.min.js");
-  script_ = readText(webRoot / "platform/web/assets/zorv.js");
-  style_ = readText(webRoot / "platform/web/assets/zorv.css");
-  icon_ = readText(webRoot / "platform/web/assets/favicon.svg");
+  htmx_ = readBrowserFile(webRoot / "node_modules/htmx.org/dist/htmx.min.js");
+  html2canvas_ = readBrowserFile(webRoot / "node_modules/html2canvas/dist/html2canvas.min.js");
+  script_ = readBrowserFile(webRoot / "platform/web/assets/zorv.js");
+  style_ = readBrowserFile(webRoot / "platform/web/assets/zorv.css");
+  icon_ = readBrowserFile(webRoot / "platform/web/assets/favicon.svg");
 
   http_->setThreadCount(httpThreads);
   http_->setKeepAlive(keepAliveSeconds);
@@ -201,6 +213,7 @@ void ServerModule::installRoutes() {
   s.route("GET", "/zorv/favicon.svg", asset(&icon_, "image/svg+xml"));
   s.route("GET", "/favicon.ico", asset(&icon_, "image/svg+xml"));
   installChartRoutes(s, webRoot);
+  installMapRoutes(s, webRoot);
 
   s.route("GET", "/", [this](const http::Request& req, http::Response& res) {
     auto cookies = req.cookies();

@@ -81,6 +81,12 @@ std::vector<std::pair<std::string, std::string>> securityHeaders();
 // The process's server module (the one constructed last); throws when there is none.
 ServerModule& serverModule();
 
+// The bytes of a file of the web root that the browser is sent (a script, style sheet or
+// picture); throws when it is missing, so a server without its browser files does not start.
+std::string readBrowserFile(const std::filesystem::path& p);
+// A route handler answering with those bytes, which the browser may keep for an hour.
+http::Handler browserFileHandler(std::shared_ptr<const std::string> body, std::string contentType);
+
 // Locates the folder holding node_modules/htmx.org, from `start` upwards; empty when none.
 std::filesystem::path findWebRoot(const std::filesystem::path& start);
 

@@ -1,9 +1,11 @@
 // Routes, scheduling and the report viewer in a real browser: the demo employee opens Scheduling
 // from Maintain Stock, lists two weeks of pickups, opens a route's detail in route maintenance,
-// adds a route with weekly timing and a member; then the report viewer opens by its start URL.
+// adds a route with weekly timing and a member, shows a day's pickups on the route map and changes
+// their order; adds a column to a custom report and runs it; then the report viewer opens by
+// its start URL.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import { loginToHub, startDemoBrowser } from './server.mjs';
 
 const itemReportGuid = 'A41F0C3E-6B2D-4E8A-9C17-2D5B8E0F3A61';
 let env;
@@ -88,6 +90,89 @@ test('a new route gets weekly timing and a member', async () => {
   await page.locator('.z-dialog').getByRole('button', { name: 'OK', exact: true }).click();
   await visibleGrid(routes()).locator('tbody tr', { hasText: 'Evergreen Labs' }).first().waitFor();
   await shot('routes-03-member');
+});
+
+test('the route map shows the pickups and their order changes', async () => {
+  await routes().locator('[data-close]').first().click();
+  await routes().waitFor({ state: 'hidden' });
+  const lookup = schedule().locator('select').first();
+  const popup = page.waitForEvent('popup');
+  await lookup.selectOption({ label: 'Downtown Weekly' });
+  await (await popup).close();
+  const dates = schedule().locator('input[type=date]');
+  await dates.nth(0).fill('2026-03-10');
+  await dates.nth(1).fill('2026-03-10');
+  const again = page.waitForEvent('popup');
+  await schedule().getByRole('button', { name: 'Show Events', exact: true }).click();
+  await (await again).close();
+  const row = visibleGrid(schedule()).locator('tbody tr', { hasText: 'Downtown Weekly' }).first();
+  await row.waitFor();
+  await row.locator('td[data-col="2"]').click({ button: 'right' });
+  await popupItem('Show Route on Map').click();
+  const map = form('TUniFRouteMap');
+  await map.waitFor();
+  await map.locator('.z-map[data-drawn="4"]').waitFor();
+  assert.equal(await map.locator('.leaflet-marker-icon').count(), 4);
+  assert.match(await map.locator('.z-map-notice').textContent(), /Map background not configured/);
+  await map.locator('.leaflet-marker-icon').first().click();
+  await map.locator('.leaflet-popup-content', { hasText: 'Customer Name' }).waitFor();
+  await shot('routemap-01-markers');
+
+  await map.locator('[data-collapse]').click();
+  const order = map.locator('.z-fpanel .z-grid-wrap tbody tr');
+  await order.first().waitFor();
+  assert.equal(await order.count(), 4);
+  const first = (await order.first().locator('td').first().textContent()).trim();
+  await order.first().dblclick();
+  const ask = page.locator('.z-dialog', { hasText: 'Please enter Preferred Sort Order' });
+  await ask.locator('input').fill('9');
+  await ask.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.locator('.z-dialog', { hasText: 'This can only be in the range 1 to 4' }).waitFor();
+  await page.locator('.z-dialog').getByRole('button', { name: 'OK', exact: true }).click();
+  await order.first().dblclick();
+  await ask.locator('input').fill('4');
+  await ask.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.waitForFunction((name) => {
+    const rows = document.querySelectorAll('.z-fpanel .z-grid-wrap tbody tr');
+    return rows.length === 4 && rows[3].textContent.includes(name);
+  }, first);
+  await shot('routemap-02-reordered');
+  await map.locator('[data-close]').first().click();
+});
+
+test('Custom Reports adds a field to a report and runs it', async () => {
+  const hub = await loginToHub(page, env.server.url);
+  await hub.locator('.z-menubar .z-mi', { hasText: /^Custom Reports$/ }).first().click();
+  const custom = form('TUniFCustom');
+  await custom.waitFor();
+  const draft = custom.locator('.z-tree li', { hasText: 'Draft Report' }).first();
+  await draft.locator('.z-tree-node').first().click();
+  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFCustom"] input')]
+    .some((i) => i.value === 'Draft Report'));
+  await draft.locator('.z-tree-node').first().click({ button: 'right' });
+  await popupItem('Add Field').click();
+  const weight = custom.locator('.z-fpanel tbody tr', { hasText: /^\s*Weight\s*$/ }).first();
+  await weight.waitFor();
+  await shot('custom-01-available-fields');
+  await weight.dblclick();
+  await custom.locator('.z-tree li', { hasText: 'Draft Report' }).first().locator('.z-tree-tog').click();
+  await custom.locator('.z-tree li li', { hasText: 'Weight' }).first().waitFor();
+  await custom.locator('select').first().selectOption({ label: 'Draft Report' });
+  // The companion host is not reachable from the test: its page is answered here, which also
+  // shows the address the report opened.
+  let opened = '';
+  await page.context().route('https://portal.zorv.example/**', (route) => {
+    opened = route.request().url();
+    return route.fulfill({ status: 200, contentType: 'text/html', body: '<p>report</p>' });
+  });
+  const popup = page.waitForEvent('popup');
+  await custom.locator('button:not([data-tab])', { hasText: /^Run Report$/ }).click();
+  const report = await popup;
+  await report.waitForLoadState();
+  assert.match(opened, /customitemreportrpt_qr\.asp\?fromdate=\d{4}-\d\d-\d\d&todate=.*&fid=3&/);
+  await report.close();
+  await page.context().unroute('https://portal.zorv.example/**');
+  await shot('custom-02-field-added');
 });
 
 test('the report viewer opens by its start URL with links and weight', async () => {

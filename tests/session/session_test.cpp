@@ -441,7 +441,7 @@ TEST_F(SessionTest, MenuItemsWithoutTheirFormSayNotAvailable) {
   auto ts = start();
   login(*ts, demo::kAdminEmail, demo::kPassword);
   auto& hub = ts->form<TBrindlework>();
-  ts->click(hub.CustomReports1);
+  ts->click(hub.SetupWizard1);
   EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
   ts->clear();
   ts->click(hub.Settings1);

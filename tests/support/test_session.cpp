@@ -409,4 +409,25 @@ std::string TestSession::html(const web::Control& c) {
   return h.str();
 }
 
+std::string TestSession::attribute(const web::Control& c, const std::string& name) {
+  const std::string page = html(c);
+  const std::string lead = " " + name + "=\"";
+  size_t p = page.find(lead);
+  if (p == std::string::npos) return {};
+  p += lead.size();
+  const std::string attr = page.substr(p, page.find('"', p) - p);
+  std::string text;
+  for (size_t i = 0; i < attr.size(); ++i) {
+    if (attr[i] != '&') {
+      text += attr[i];
+      continue;
+    }
+    size_t semi = attr.find(';', i);
+    std::string ent = attr.substr(i, semi - i + 1);
+    text += ent == "&quot;" ? "\"" : ent == "&lt;" ? "<" : ent == "&gt;" ? ">" : ent == "&#39;" ? "'" : "&";
+    i = semi;
+  }
+  return text;
+}
+
 }  // namespace testsupport

@@ -139,6 +139,8 @@ class TestSession {
 
   // The HTML a control renders now.
   static std::string html(const web::Control& c);
+  // The unescaped value of the first attribute of that name a control renders ("" when none).
+  static std::string attribute(const web::Control& c, const std::string& name);
 
  private:
   void record(web::EventResult r);

@@ -27,25 +27,7 @@ class TChartForm : public web::Form {
 TestSession newSession() { return TestSession(TestSession::with<webtest::TTestModule, TChartForm>()); }
 
 // The chart's configuration as the browser reads it from the rendered element.
-nlohmann::json rendered(const web::Chart& c) {
-  std::string html = TestSession::html(c);
-  size_t p = html.find("data-chart=\"");
-  EXPECT_NE(p, std::string::npos);
-  p += 12;
-  std::string attr = html.substr(p, html.find('"', p) - p);
-  std::string text;
-  for (size_t i = 0; i < attr.size(); ++i) {
-    if (attr[i] != '&') {
-      text += attr[i];
-      continue;
-    }
-    size_t semi = attr.find(';', i);
-    std::string ent = attr.substr(i, semi - i + 1);
-    text += ent == "&quot;" ? "\"" : ent == "&lt;" ? "<" : ent == "&gt;" ? ">" : ent == "&#39;" ? "'" : "&";
-    i = semi;
-  }
-  return nlohmann::json::parse(text);
-}
+nlohmann::json rendered(const web::Chart& c) { return nlohmann::json::parse(TestSession::attribute(c, "data-chart")); }
 
 TEST(Chart, SeriesTitleAndColoursAreKeptAndSent) {
   auto ts = newSession();

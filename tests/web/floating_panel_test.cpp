@@ -96,6 +96,39 @@ TEST_F(FloatingPanelTest, ADragKeepsThePlaceWithinBounds) {
   EXPECT_EQ(TestSession::html(f.UniPEdit).find("z-fdrag"), std::string::npos);
 }
 
+TEST_F(FloatingPanelTest, ACollapsiblePanelFoldsToItsTitleAndSaysWhenItOpens) {
+  int expanded = 0, collapsed = 0;
+  ts.run([&] {
+    f.UniPTools.setModal(false);
+    f.UniPTools.setCollapsible(true);
+    f.UniPTools.setCollapsed(true);
+    f.UniPTools.onExpand = [&] { ++expanded; };
+    f.UniPTools.onCollapse = [&] { ++collapsed; };
+    f.UniPTools.popup();
+  });
+  auto folded = [&] { return TestSession::html(f.UniPTools).find("data-collapse") != std::string::npos; };
+  ASSERT_TRUE(folded());
+  web::Edit* inside = nullptr;
+  ts.run([&] { inside = &f.make<web::Edit>(f.UniPTools, "UniEFolded"); });
+  EXPECT_EQ(TestSession::html(f.UniPTools).find(inside->id()), std::string::npos);   // only the title shows
+  const std::string collapse = "collapse";
+  ts.post({{"_c", f.UniPTools.id()}, {"_e", collapse}});
+  EXPECT_FALSE(f.UniPTools.collapsed());
+  EXPECT_EQ(expanded, 1);
+  EXPECT_NE(TestSession::html(f.UniPTools).find(inside->id()), std::string::npos);
+  ts.post({{"_c", f.UniPTools.id()}, {"_e", collapse}});
+  EXPECT_TRUE(f.UniPTools.collapsed());
+  EXPECT_EQ(collapsed, 1);
+  // Setting the state it already has runs nothing; a panel that cannot fold ignores the event.
+  ts.run([&] { f.UniPTools.setCollapsed(true); });
+  EXPECT_EQ(collapsed, 1);
+  ts.run([&] { f.UniPTools.setCollapsible(false); });
+  EXPECT_FALSE(f.UniPTools.collapsed());
+  ts.post({{"_c", f.UniPTools.id()}, {"_e", collapse}});
+  EXPECT_FALSE(f.UniPTools.collapsed());
+  EXPECT_EQ(TestSession::html(f.UniPTools).find("data-collapse"), std::string::npos);
+}
+
 TEST(ComboBoxIds, ItemsCarryTheirRecordId) {
   TestSession ts{TestSession::with<TTestModule, TTestMain>()};
   auto& f = ts.form<TTestMain>();

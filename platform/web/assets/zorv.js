@@ -332,6 +332,8 @@
     if (tab) { if (!tab.disabled) send(tab.closest('.z-pages').id, 'tab', { _tab: tab.getAttribute('data-tab') }); return; }
     var nav = t.closest('[data-nav]');
     if (nav) { if (!nav.disabled) send(controlOf(nav).id, 'nav', { _nav: nav.getAttribute('data-nav') }); return; }
+    var fold = t.closest('[data-collapse]');
+    if (fold) { send(controlOf(fold).id, 'collapse'); return; }
     var exp = t.closest('[data-export]');
     if (exp) { send(controlOf(exp).id, 'export'); return; }
     var pg = t.closest('[data-page]');
@@ -632,7 +634,7 @@
   document.addEventListener('mousedown', function (e) {
     if (e.button !== 0 || !e.target.closest) return;
     var handle = e.target.closest('.z-fdrag');
-    if (!handle) return;
+    if (!handle || e.target.closest('[data-collapse]')) return;
     var panel = handle.closest('.z-fpanel');
     var host = panel && panel.closest('.z-floathost');
     if (!panel || !host) return;
