@@ -196,6 +196,9 @@ TUniFormExcel::TUniFormExcel(web::Session& s)
   UniQSubCat.setMaster(&UniQCategory, "category_id", "category_id");
   UniQTemplate.setMaster(&UniQSubCat, "subcategory_id", "subcategory_id");
   UniDBComboCat.setListSource(&UniDSCategory, "category_id", "category_name");
+  // Choosing moves the list, and the detail lists below it follow at once.
+  UniDBComboCat.onChange = [] {};
+  UniDBComboSubcat.onChange = [] {};
   UniDBComboSubcat.setListSource(&UniDSSubCat, "subcategory_id", "Subcategory_name");
   UniDBLCBTemplate.setListSource(&UniDSTemplate, "itemtemplate_id", "itemtemplate_name");
   UNiDBLCBLocation.setListSource(&UniDSLocation, "SClocation_id", "Sclocation_name");
