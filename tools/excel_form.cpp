@@ -218,12 +218,8 @@ void TUniFormExcel::UniFormCreate() {
   // report a sized case-insensitive text column differently, so every text type counts.)
   UniQItem.open();
   std::vector<std::string> names;
-  for (int i = 0; i < UniQItem.fieldCount(); ++i) {
-    const data::FieldType t = UniQItem.fieldAt(i).type();
-    if (t == data::FieldType::String || t == data::FieldType::WideString || t == data::FieldType::Memo ||
-        t == data::FieldType::WideMemo)
-      names.push_back(UniQItem.fieldAt(i).name());
-  }
+  for (int i = 0; i < UniQItem.fieldCount(); ++i)
+    if (data::isTextType(UniQItem.fieldAt(i).type())) names.push_back(UniQItem.fieldAt(i).name());
   UniQItem.close();
   UniLBZorv.setItems(std::move(names));
   UniPageControl1.setActivePage(UniTSCapture);
