@@ -20,7 +20,7 @@ constexpr const char* kArrow = " --> ";
 // One sheet is read into the session's memory: caps that keep a hostile upload from taking it.
 constexpr std::size_t kMaxSheetRecords = 100'000;
 constexpr std::size_t kMaxSheetColumns = 256;
-constexpr int kGridPageRows = 50;
+constexpr int kGridPageRows = 15;
 constexpr std::size_t kMaxRowErrorsShown = 10;
 
 int companyId() { return UniMainModule().UserRecord.Companyid; }
@@ -105,7 +105,7 @@ TUniFormExcel::TUniFormExcel(web::Session& s)
   UniStringGrid1.fixedRows = 0;
   UniStringGrid1.pageSize = kGridPageRows;
   UniMemo1.setReadOnly(true);
-  UniMemo1.setHeight(160);
+  UniMemo1.setHeight(110);
   UniButton2.onClick = [this] { UniButton2Click(); };
   UniBUpload.onCompleted = [this](const std::string& name, const std::string& bytes, const std::string&) {
     upCompleted(name, bytes);
@@ -304,7 +304,8 @@ void TUniFormExcel::upCompleted(const std::string& fileName, const std::string& 
   UniStringGrid1.setRowCount(rowCount);
   UniStringGrid1.setColCount(static_cast<int>(headings.size()));
   UniStringGrid1.setPage(0);
-  for (int c = 0; c < static_cast<int>(headings.size()); ++c) UniStringGrid1.setColumnTitle(c, headings[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < static_cast<int>(headings.size()); ++c)
+    UniStringGrid1.setColumnTitle(c, headings[static_cast<std::size_t>(c)], web::rgb(255, 255, 255));
   for (const auto& h : headings) UniLBSource.addItem(h);
   GetTempDataFieldNames(headings);
 
@@ -430,9 +431,16 @@ void TUniFormExcel::UniButtonCreateClick() {
 
   auto& conn = UniMainModule().uniconn;
   db::imports::FillResult result;
+  std::string name;
+  try {
+    name = db::imports::checkedTableName(cleaned);
+  } catch (const std::exception& e) {
+    showMessage(std::string("Error creating table: ") + e.what());
+    return;
+  }
+  // The table on show may be the one replaced: nothing may still be reading it.
   UniQuery1.close();
   try {
-    const std::string name = db::imports::checkedTableName(cleaned);
     // Drop, create and fill stand or fall together: a failed creation keeps the earlier table.
     data::Transaction tx(conn);
     UniSPDropTable.close();
@@ -443,6 +451,12 @@ void TUniFormExcel::UniButtonCreateClick() {
     tx.commit();
   } catch (const std::exception& e) {
     showMessage(std::string("Error creating table: ") + e.what());
+    if (!ImportTable.empty()) {
+      try {
+        UniQuery1.open();   // the earlier table, kept
+      } catch (const std::exception&) {
+      }
+    }
     return;
   }
   if (!result.errors.empty()) {

@@ -260,6 +260,9 @@ TEST_F(ExcelFormTest, TableNamesAreCheckedAndLongCellsReported) {
   }
   EXPECT_GT(conn_->select("SELECT COUNT(*) FROM item").rows[0][0].asInt64(), 0);
   EXPECT_GT(conn_->select("SELECT COUNT(*) FROM customer").rows[0][0].asInt64(), 0);
+  // The table on show stays on show.
+  ASSERT_TRUE(f.UniQuery1.active());
+  EXPECT_EQ(f.UniQuery1.recordCount(), 4);
 }
 
 TEST_F(ExcelFormTest, ImportsTheCurrentRowAsTemplateAndItems) {
