@@ -224,6 +224,20 @@ TEST_F(ExcelFormTest, CreatesTheTableAndCompletesARowFromItsTemplate) {
 
   ts_->selectTab(f.UniTSMissing);
   EXPECT_EQ(f.UniDBESecondField.text(), "S-1");
+  // "Force Template" offers the template list; a new compound asks for its name instead of the
+  // data status.
+  EXPECT_FALSE(f.UniDBLCBTemplate.enabled());
+  ts_->check(f.UniCBForceTemplate);
+  EXPECT_TRUE(f.UniDBLCBTemplate.enabled());
+  EXPECT_TRUE(f.UniCBMap.enabled());
+  ts_->check(f.UniCBForceTemplate, false);
+  EXPECT_FALSE(f.UniDBLCBTemplate.enabled());
+  ts_->check(f.UniCBCompounded);
+  EXPECT_TRUE(f.UniECompoundName.visible());
+  EXPECT_FALSE(f.UniCBDataStatus.visible());
+  ts_->check(f.UniCBCompounded, false);
+  EXPECT_FALSE(f.UniECompoundName.visible());
+  EXPECT_TRUE(f.UniCBDataStatus.visible());
   EXPECT_EQ(f.UniDBEThirdField.text(), "2");
   // A row without a template of its name clears what the last one filled.
   ts_->cellClick(f.UniDBGImport, 3);
