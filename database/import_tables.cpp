@@ -76,6 +76,9 @@ void checkColumns(const std::vector<std::string>& columns) {
     if (c.size() > kMaxColumnBytes)
       throw DatabaseError("The column name \"" + c + "\" is longer than " + std::to_string(kMaxColumnBytes) +
                           " bytes: shorten the heading.");
+    // A company_id column would make the table look like a tenant table and hide its rows.
+    if (data::iequals(c, "company_id"))
+      throw DatabaseError("The column name \"" + c + "\" is kept for the system: rename the heading.");
     for (std::size_t j = 0; j < i; ++j)
       if (data::iequals(columns[j], c))
         throw DatabaseError("The sheet has the column \"" + c + "\" twice: give every column its own heading.");

@@ -39,7 +39,8 @@ std::string checkedTableName(std::string_view typed);
 // The database's name for a company's import table (lower case; fits PostgreSQL's 63 bytes).
 std::string physicalName(int64_t company, std::string_view tableName);
 
-// Raises DatabaseError naming the first empty, duplicate (ignoring case) or over-long column.
+// Raises DatabaseError naming the first empty, duplicate (ignoring case) or over-long column, or
+// one named company_id (kept for the system).
 void checkColumns(const std::vector<std::string>& columns);
 
 // A cell as the table stores it: upper case (also accented Latin letters), commas removed.

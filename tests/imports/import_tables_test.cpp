@@ -72,6 +72,7 @@ TEST(ImportNames, ValuesAndColumns) {
       {{repeat("é", 31)}, "(no error)"},   // 62 bytes
       {{repeat("é", 32)}, "The column name \"" + repeat("é", 32) + "\" is longer than 63 bytes: shorten the heading."},
       {{}, "The sheet has no column headings in its first row."},
+      {{"Name", "Company_ID"}, "The column name \"Company_ID\" is kept for the system: rename the heading."},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf([&] { imports::checkColumns(c.columns); }), c.error);
 }
