@@ -238,6 +238,11 @@ TEST_F(ExcelFormTest, CreatesTheTableAndCompletesARowFromItsTemplate) {
   ts_->check(f.UniCBCompounded, false);
   EXPECT_FALSE(f.UniECompoundName.visible());
   EXPECT_TRUE(f.UniCBDataStatus.visible());
+  // The first import field names a template only when it holds a template's id.
+  ts_->clear();
+  ts_->run([&] { f.UniDBEFirstFieldChange(); });
+  EXPECT_EQ(ts_->messages(), std::vector<std::string>{"No Template Exists"});
+  EXPECT_EQ(f.UniETemplateName.text(), "HDD");
   EXPECT_EQ(f.UniDBEThirdField.text(), "2");
   // A row without a template of its name clears what the last one filled.
   ts_->cellClick(f.UniDBGImport, 3);
@@ -249,6 +254,7 @@ TEST_F(ExcelFormTest, CreatesTheTableAndCompletesARowFromItsTemplate) {
   EXPECT_EQ(f.UniETemplateName.text(), "SSD 512GB");
 
   // A second creation without a new reading reuses the sheet's columns and replaces the table.
+  ts_->clear();
   ts_->click(f.UniButtonCreate);
   EXPECT_EQ(ts_->messages(), std::vector<std::string>{});
   EXPECT_EQ(conn_->select("SELECT COUNT(*) FROM import_tables WHERE company_id = 1").rows[0][0].asInt64(), 1);
