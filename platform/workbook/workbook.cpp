@@ -421,7 +421,8 @@ bool holdsEncryptedPackage(std::string_view b) {
 
 class TempFile {
  public:
-  TempFile(const std::filesystem::path& folder, std::string_view bytes) {
+  TempFile(const std::filesystem::path& given, std::string_view bytes) {
+    const std::filesystem::path folder = given.empty() ? std::filesystem::temp_directory_path() : given;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::string tmpl = (folder / "workbook-XXXXXX").string();

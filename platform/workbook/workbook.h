@@ -3,7 +3,8 @@
 // .xlsx and .xlsm are unpacked in memory (libzip) and their XML parts streamed (expat): no part
 // is ever held as a document tree, so memory follows the shared strings, not the sheet. Older
 // .xls workbooks are read by freexl, which reads from a path only: the bytes go into a temporary
-// file of the caller's folder, removed again before the call returns.
+// file of the caller's folder (the system's when none is given), removed again before the call
+// returns.
 //
 // Cells come as the user saw them: strings as typed, numbers in their shortest exact form (a
 // 12-digit serial keeps every digit), dates as ISO text, TRUE/FALSE, formulas by their cached

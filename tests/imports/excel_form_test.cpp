@@ -3,6 +3,9 @@
 // user sends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +110,17 @@ TEST_F(ExcelFormTest, ReadsTheNamedSheetIntoGridMemoAndLists) {
   EXPECT_EQ(f.UniMemo1.text(), "HDD,S-1,2,it's 1,200 units\n,,,\nSSD 512GB,S-3,1,000,\nLaptop Computer,S-4,3,\n");
   EXPECT_EQ(f.UniPageControl1.activePage(), &f.UniTSMapData);
   EXPECT_EQ(f.UniEditTableName.text(), "Import_my_list");
+}
+
+TEST_F(ExcelFormTest, ReadsAnOlderXlsWorkbook) {
+  auto& f = form();
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path() / "workbook" / "sample.xls", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  upload("stock.xls", bytes, "Stock List");
+  EXPECT_EQ(ts_->messages(), std::vector<std::string>{});
+  EXPECT_EQ(f.UniLRowCount.caption(), "There are 3 Records in Memory");
+  EXPECT_EQ(f.FieldNames, (std::vector<std::string>{"ITEM_NAME", "Serial_No_1", "Qty", "Price", "Received", "Ok"}));
+  EXPECT_EQ(f.UniEditTableName.text(), "Import_stock");
 }
 
 TEST_F(ExcelFormTest, RefusedUploadsLeaveTheLastSheetAlone) {
