@@ -718,9 +718,13 @@ void TUniFormExcel::UniBAddClick() {
   sp.paramByName("company_id").setAsInteger(companyId());
   sp.execProc();
   sp.close();
-  // The row's template exists now: its next check asks again.
+  // The row's template exists now: its next check asks again, and the row says so.
   templateChecks_.erase(name);
   UniDBGImport.invalidate();
+  if (checkTemplate(name).resultstr == "TRUE") {
+    UniLIsTemplate.setCaption("Template Exists");
+    UniLIsTemplate.setFontColor(web::colors::Green);
+  }
 }
 
 // ---------------------------------------------------------------- sample documents

@@ -333,6 +333,7 @@ TEST_F(ExcelFormTest, ImportsTheCurrentRowAsTemplateAndItems) {
   EXPECT_DOUBLE_EQ(it.rows[0][2].asFloat(), 4.5);
   EXPECT_EQ(it.rows[0][3].asInteger(), 2);
   // The row's template exists now.
+  EXPECT_EQ(f.UniLIsTemplate.caption(), "Template Exists");
   ts_->cellClick(f.UniDBGImport, 1);
   ts_->cellClick(f.UniDBGImport, 4);
   EXPECT_EQ(f.UniLIsTemplate.caption(), "Template Exists");
