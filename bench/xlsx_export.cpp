@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/run_times.h"
 #include "platform/data/dataset.h"
 #include "session/export_xlsx.h"
 
@@ -254,18 +255,6 @@ void BM_Python(benchmark::State& state) {
 BENCHMARK(BM_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Direct)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Python)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-
-// Keeps the mean real time of each run, for the ratios printed after the table.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0)
-        seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

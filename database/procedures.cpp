@@ -27,6 +27,7 @@ void registerProcedures() {
     registerCustomReportProcedures(cat);
     registerStockActionProcedures(cat);
     registerStockMoveProcedures(cat);
+    registerStockImportProcedures(cat);
   });
 }
 

@@ -12,6 +12,8 @@ APT_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   chromium python3 python3-xlsxwriter unzip
   wamerican libgmp-dev   # the key-word list's source (scripts/make_words.sh); GMP for the wallet tests
+  libzip-dev libexpat1-dev libfreexl-dev   # reading uploaded workbooks: .xlsx/.xlsm packages, .xls
+  python3-openpyxl python3-xlwt            # the workbook benchmark's baseline; the test .xls's maker
 )
 # Node.js may come from another source than Debian on this machine; install Debian's only when
 # there is none, so its npm does not clash with an installed node.

@@ -72,6 +72,7 @@ const std::vector<Option>& options() {
       {"--web-root", "ZORV_WEB_ROOT", "folder holding node_modules/ (found from the program)", [](ServerSettings& s, const std::string& v) { s.webRoot = v; }, nullptr},
       {"--demo", "ZORV_DEMO", "create the embedded databases with demo data when missing", nullptr, [](ServerSettings& s) { s.demo = true; }},
       {"--test-forms", nullptr, "sessions open the framework's check form (browser tests)", nullptr, [](ServerSettings& s) { s.testForms = true; }},
+      {"--test-hidden-forms", nullptr, "the start URL may also open forms no menu shows (browser tests)", nullptr, [](ServerSettings& s) { s.testHiddenForms = true; }},
       {"--help", nullptr, "this text", nullptr, [](ServerSettings& s) { s.help = true; }},
   };
   return all;

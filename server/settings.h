@@ -64,6 +64,8 @@ struct ServerSettings {
   std::string webRoot;          // folder holding node_modules/; empty: found from the program
   bool demo = false;            // create the embedded databases with demo data when missing
   bool testForms = false;       // start sessions on the framework's check form (browser tests only)
+  // The start URL's form parameter may also name forms that no menu shows (browser tests only).
+  bool testHiddenForms = false;
   bool help = false;
 
   std::string jobNumberUrl() const {

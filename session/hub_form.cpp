@@ -9,6 +9,7 @@
 #include "reports/custom_reports_form.h"
 #include "reports/dashboard_form.h"
 #include "reports/main_reports_form.h"
+#include "server/settings.h"
 #include "session/dates.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
@@ -18,6 +19,7 @@
 #include "templates/capa_form.h"
 #include "tools/blanksweep_form.h"
 #include "tools/employee_form.h"
+#include "tools/excel_form.h"
 #include "tools/settings_form.h"
 #include "tools/warehouse_editor_form.h"
 #include "tools/warehouse_viewer_form.h"
@@ -66,7 +68,7 @@ TBrindlework::TBrindlework(web::Session& s)
   Blanksweep1.onClick = [] { UniFormBlanksweep().show(); };
   Item1.onClick = ShowFormNotAvailable;
   Login1.onClick = [this] { Login1Click(); };
-  ImportData.onClick = ShowFormNotAvailable;
+  ImportData.onClick = [] { UniFormExcel().show(); };
   CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
   IncidentReporting2.onClick = [] { MainFormActivity().show(); };
   CustomReports1.onClick = [] { UniFCustom().show(); };
@@ -128,6 +130,8 @@ void TBrindlework::routeStartUp() {
     UniFormSettings().show();
   } else if (form == "Mainform") {
     MainForm().show();
+  } else if (form == "UniFormExcel" && serverSettings().testHiddenForms) {
+    UniFormExcel().show();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "stock/add_stock_form.h"
 #include "stock/main_form.h"
 #include "tools/blanksweep_form.h"
+#include "tools/excel_form.h"
 #include "tools/settings_form.h"
 
 namespace {
@@ -67,7 +68,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   Settings1.setVisible(false);
   Settings1.onClick = [] { UniFormSettings().show(); };
   ImportData.setVisible(false);
-  ImportData.onClick = ShowFormNotAvailable;
+  ImportData.onClick = [] { UniFormExcel().show(); };
   CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
   RunChecklist1.onClick = ShowFormNotAvailable;
 

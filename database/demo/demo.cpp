@@ -9,6 +9,7 @@
 
 #include "database/demo/bulk.h"
 #include "database/demo/demo_dashboard.h"
+#include "database/demo/demo_import.h"
 #include "database/demo/demo_intake.h"
 #include "database/demo/demo_accounting.h"
 #include "database/demo/demo_customers.h"
@@ -313,6 +314,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   syncIdentities(conn);
   loadDemoSales(conn);
   loadDemoContents(conn);
+  loadDemoImport(conn);
   tx.commit();
 }
 

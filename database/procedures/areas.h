@@ -23,5 +23,6 @@ void registerRouteProcedures(data::ProcedureCatalog& cat);
 void registerCustomReportProcedures(data::ProcedureCatalog& cat);
 void registerStockActionProcedures(data::ProcedureCatalog& cat);
 void registerStockMoveProcedures(data::ProcedureCatalog& cat);
+void registerStockImportProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

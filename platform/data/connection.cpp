@@ -228,6 +228,8 @@ class SqliteImpl final : public ConnectionImpl {
 
   RowSet run(const std::string& sql, const std::vector<std::string>& names, const Binds& binds,
              std::vector<Value>* cells) override {
+    forgetStatementsAfterSchemaChange();
+    if (changesSchema(sql)) schemaChanged_ = true;
     sqlite3_stmt* st = statement(sql);
     struct Reset {
       sqlite3_stmt* s;
@@ -262,6 +264,7 @@ class SqliteImpl final : public ConnectionImpl {
   }
 
   void cursorStart(CursorState& c) override {
+    forgetStatementsAfterSchemaChange();
     if (!c.stmt) {
       // A listing opened again takes its prepared statement from the cache while it reads.
       auto it = stmts_.find(c.sql);
@@ -337,11 +340,38 @@ class SqliteImpl final : public ConnectionImpl {
     c.live = false;
   }
 
-  void script(std::string_view sql) override { exec(std::string(sql)); }
+  void script(std::string_view sql) override {
+    schemaChanged_ = true;
+    exec(std::string(sql));
+  }
+
+  // A cached "SELECT *" prepared before its table was dropped and made again reports the old
+  // columns until its first step; after a schema change the idle cached statements are dropped.
+  static bool changesSchema(std::string_view sql) {
+    const auto b = sql.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return false;
+    for (std::string_view word : {"CREATE", "DROP", "ALTER"})
+      if (sql.size() - b >= word.size() && iequals(sql.substr(b, word.size()), word)) return true;
+    return false;
+  }
+  void forgetStatementsAfterSchemaChange() {
+    if (!schemaChanged_) return;
+    schemaChanged_ = false;
+    for (auto it = stmts_.begin(); it != stmts_.end();) {
+      if (sqlite3_stmt_busy(it->second)) {
+        ++it;
+        continue;
+      }
+      rowHint_.erase(it->second);
+      sqlite3_finalize(it->second);
+      it = stmts_.erase(it);
+    }
+  }
 
  private:
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> stmts_;
+  bool schemaChanged_ = false;
   // Rows each statement returned last time. SQLite cannot tell the count before stepping, and
   // growing one block of 100,000 rows by doubling costs more than the rows themselves; a listing
   // run again mostly returns about as many rows as before.

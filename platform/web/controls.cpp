@@ -217,7 +217,8 @@ void Memo::applyPosted(const std::vector<std::string>& values) {
 
 void Memo::render(Html& h) const {
   openField(h, "z-memo");
-  h.open("textarea").attr("id", inputId(*this)).attr("name", id());
+  // A read-only memo has no name: the browser never posts its text back (it may be large).
+  h.open("textarea").attr("id", inputId(*this)).attrIf(!readOnly_, "name", id());
   h.attrIf(!emptyText_.empty(), "placeholder", emptyText_);
   if (int n = maxChars(); n > 0) h.attr("maxlength", n);
   h.flag("readonly", readOnly_).flag("disabled", !enabled()).start();
@@ -1002,9 +1003,47 @@ const Color& StringGrid::columnTitleColor(int col) const {
   return col >= 0 && static_cast<size_t>(col) < titles_.size() ? titles_[static_cast<size_t>(col)].second : none;
 }
 
+int StringGrid::pageCount() const {
+  const int data = std::max(0, rows_ - fixedRows);
+  if (pageSize <= 0 || data == 0) return 1;
+  return (data + pageSize - 1) / pageSize;
+}
+
+void StringGrid::setPage(int p) {
+  p = std::clamp(p, 0, pageCount() - 1);
+  if (p == page_) return;
+  page_ = p;
+  invalidate();
+}
+
+void renderPager(Html& h, int page, int pages, int rows) {
+  h.open("div").attr("class", "z-pager").start();
+  auto button = [&h](int target, const char* label, bool disabled) {
+    h.open("button").attr("type", "button").attr("data-page", target).flag("disabled", disabled).start().text(label).end("button");
+  };
+  button(0, "\xC2\xAB", page == 0);
+  button(page - 1, "\xE2\x80\xB9", page == 0);
+  h.open("span").start().text("Page " + std::to_string(page + 1) + " of " + std::to_string(pages)).end("span");
+  button(page + 1, "\xE2\x80\xBA", page >= pages - 1);
+  button(pages - 1, "\xC2\xBB", page >= pages - 1);
+  h.open("span").attr("class", "z-pager-info").start().text(std::to_string(rows) + " rows").end("span");
+  h.end("div");
+}
+
 void StringGrid::render(Html& h) const {
-  openTag(h, "table", "z-sgrid");
-  h.attr("data-ev", "cell").start();
+  const int pages = pageCount();
+  const bool paged = pageSize > 0 && pages > 1;
+  const int page = std::clamp(page_, 0, pages - 1);
+  // A paged grid is the table and its pager inside one element of the control.
+  if (paged) {
+    openTag(h, "div", "z-sgrid-paged");
+    h.attr("data-ev", "cell").start();
+    h.open("table").attr("class", "z-sgrid");
+  } else {
+    openTag(h, "table", "z-sgrid");
+    h.attr("data-ev", "cell");
+  }
+  h.start();
   if (!header_.empty()) h.open("caption").attr("class", "z-sgrid-header").start().text(header_).end("caption");
   if (!titles_.empty()) {
     h.open("thead").start().open("tr").start();
@@ -1016,7 +1055,7 @@ void StringGrid::render(Html& h) const {
     h.end("tr").end("thead");
   }
   h.open("tbody").start();
-  for (int r = 0; r < rows_; ++r) {
+  auto renderRow = [&](int r) {
     h.open("tr").attr("data-row", r);
     if (r < fixedRows) h.attr("class", "z-fixed");
     if (r == row_) h.attr("class", "z-current");
@@ -1031,11 +1070,24 @@ void StringGrid::render(Html& h) const {
       h.end("td");
     }
     h.end("tr");
-  }
+  };
+  const int fixed = std::min(fixedRows, rows_);
+  for (int r = 0; r < fixed; ++r) renderRow(r);
+  const int first = paged ? fixed + page * pageSize : fixed;
+  const int last = paged ? std::min(rows_, first + pageSize) : rows_;
+  for (int r = first; r < last; ++r) renderRow(r);
   h.end("tbody").end("table");
+  if (paged) {
+    renderPager(h, page, pages, rows_ - fixed);
+    h.end("div");
+  }
 }
 
 void StringGrid::dispatch(const Event& ev) {
+  if (ev.type == "page") {
+    setPage(ev.intParam("_page"));
+    return;
+  }
   if (ev.type == "setcell") {
     const int r = ev.intParam("_row", -1), c = ev.intParam("_col", -1);
     if (!editable_ || !enabled() || r < fixedRows || r >= rows_ || c < 0 || c >= cols_) return;

@@ -99,6 +99,8 @@ class Memo : public InputControl {
   void setEmptyText(std::string t);
   void render(Html& h) const override;
   void applyPosted(const std::vector<std::string>& values) override;
+  // Only a memo the user can type into posts its text with the page's events.
+  bool postsValue() const override { return !readOnly_; }
 
  protected:
   std::string text_, emptyText_;
@@ -472,6 +474,10 @@ class ProgressBar : public Control {
   std::string text_;
 };
 
+// The page buttons under a paged grid (first, previous, "Page n of m", next, last, row count);
+// a button sends the event "page" with the page number as _page.
+void renderPager(Html& h, int page, int pages, int rows);
+
 // A grid of texts: cells(col, row), with fixed title rows. Optionally a header line above the
 // grid, column titles (each in its own colour) above the cells, and cells the user can edit.
 class StringGrid : public Control {
@@ -482,6 +488,12 @@ class StringGrid : public Control {
   void setColCount(int n);
   void setRowCount(int n);
   int fixedRows = 1;
+  // Rows below the fixed ones shown per page (0: every row). A sheet of many thousand rows then
+  // sends the browser one page, and the pager moves through the rest.
+  int pageSize = 0;
+  int page() const { return page_; }
+  int pageCount() const;
+  void setPage(int p);
   const std::string& cell(int col, int row) const;
   void setCell(int col, int row, std::string v);
   int row() const { return row_; }
@@ -504,7 +516,7 @@ class StringGrid : public Control {
   void dispatch(const Event& ev) override;
 
  private:
-  int cols_, rows_, row_ = -1, col_ = -1;
+  int cols_, rows_, row_ = -1, col_ = -1, page_ = 0;
   std::vector<std::string> cells_;
   std::string header_;
   std::vector<std::pair<std::string, Color>> titles_;

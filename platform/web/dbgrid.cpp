@@ -308,19 +308,7 @@ void DBGrid::render(Html& h) const {
   }
   h.end("tbody").end("table").end("div");
 
-  if (pageSize > 0 && pages > 1) {
-    h.open("div").attr("class", "z-pager").start();
-    auto button = [&h](int target, const char* label, bool disabled) {
-      h.open("button").attr("type", "button").attr("data-page", target).flag("disabled", disabled).start().text(label).end("button");
-    };
-    button(0, "\xC2\xAB", page == 0);
-    button(page - 1, "\xE2\x80\xB9", page == 0);
-    h.open("span").start().text("Page " + std::to_string(page + 1) + " of " + std::to_string(pages)).end("span");
-    button(page + 1, "\xE2\x80\xBA", page >= pages - 1);
-    button(pages - 1, "\xC2\xBB", page >= pages - 1);
-    h.open("span").attr("class", "z-pager-info").start().text(std::to_string(rows) + " rows").end("span");
-    h.end("div");
-  }
+  if (pageSize > 0 && pages > 1) renderPager(h, page, pages, rows);
   h.end("div");
 }
 

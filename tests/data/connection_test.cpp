@@ -48,6 +48,25 @@ TEST_F(DataTest, DeclaredColumnTypesAreReal) {
   EXPECT_TRUE(rs.rows.at(2)[3].isNull());
 }
 
+// A table dropped and made again under its name with other columns reads with the new ones, both
+// through a plain select and through a cursor (SQLite keeps prepared statements).
+TEST_F(DataTest, ATableMadeAgainReadsWithItsNewColumns) {
+  conn.execute("CREATE TABLE remade (a VARCHAR(10), b VARCHAR(10))");
+  conn.execute("INSERT INTO remade VALUES ('1', '2')");
+  EXPECT_EQ(conn.select("SELECT * FROM remade").columns.size(), 2u);
+  conn.execute("DROP TABLE remade");
+  conn.execute("CREATE TABLE remade (c VARCHAR(10), d VARCHAR(10), e VARCHAR(10))");
+  conn.execute("INSERT INTO remade VALUES ('3', '4', '5')");
+  const auto rs = conn.select("SELECT * FROM remade");
+  ASSERT_EQ(rs.columns.size(), 3u);
+  EXPECT_EQ(rs.columns[2].name, "e");
+  EXPECT_EQ(rs.rows.at(0)[2].asString(), "5");
+  data::Query q(&conn, "SELECT * FROM remade");
+  q.open();
+  EXPECT_EQ(q.fieldCount(), 3);
+  EXPECT_EQ(q.field("e").asString(), "5");
+}
+
 TEST_F(DataTest, ExpressionColumnsAreTypedByTheirValues) {
   data::RowSet rs = conn.select("SELECT count(*) AS n, 2.5 * 2 AS f, 'x' AS t FROM customer");
   EXPECT_TRUE(data::isIntegerType(col(rs, "n").type));

@@ -27,6 +27,8 @@ class TGridForm : public web::Form {
   std::vector<EditSeen> edits;
   int clicks = 0;
   web::StringGrid& UniSGKeys = make<web::StringGrid>("UniSGKeys", 3, 4);
+  web::StringGrid& UniSGRows = make<web::StringGrid>("UniSGRows", 2, 0);
+  web::Memo& UniMLog = make<web::Memo>("UniMLog");
   web::Button& UniBShot = make<web::Button>("UniBShot", "Send me a Screen Image");
 };
 
@@ -93,6 +95,58 @@ TEST(StringGrid, EditableCellsTakeTheUsersText) {
   ts.run([&] { f.UniSGKeys.setEnabled(false); });
   editCell(ts, f.UniSGKeys, 0, 1, "changed");
   EXPECT_EQ(f.UniSGKeys.cell(0, 1), "");
+}
+
+TEST(StringGrid, APagedGridSendsOnePageOfRows) {
+  auto ts = newSession();
+  auto& f = ts.form<TGridForm>();
+  auto& g = f.UniSGRows;
+  ts.run([&] {
+    g.fixedRows = 1;
+    g.pageSize = 10;
+    g.setRowCount(1 + 25);
+    g.setCell(0, 0, "heading");
+    for (int r = 1; r <= 25; ++r) g.setCell(0, r, "row" + std::to_string(r) + "!");
+  });
+  auto shown = [&] {
+    std::vector<std::string> rows;
+    const std::string html = TestSession::html(g);
+    for (size_t p = 0; (p = html.find(">row", p)) != std::string::npos; ++p) rows.push_back(html.substr(p + 1, html.find('!', p) - p - 1));
+    EXPECT_NE(html.find(">heading<"), std::string::npos);   // the fixed row on every page
+    return rows;
+  };
+  EXPECT_EQ(g.pageCount(), 3);
+  EXPECT_EQ(shown().front(), "row1");
+  EXPECT_EQ(shown().size(), 10u);
+  EXPECT_NE(TestSession::html(g).find("Page 1 of 3"), std::string::npos);
+  const std::pair<int, int> moves[] = {{2, 21}, {1, 11}, {7, 21}, {-3, 1}};   // wanted page, first row shown
+  for (const auto& [page, first] : moves) {
+    ts.post({{"_c", g.id()}, {"_e", "page"}, {"_page", std::to_string(page)}});
+    EXPECT_EQ(shown().front(), "row" + std::to_string(first)) << page;
+  }
+  ts.post({{"_c", g.id()}, {"_e", "page"}, {"_page", "2"}});
+  EXPECT_EQ(shown().size(), 5u);
+  // A click on a shown row reports that row of the whole grid.
+  int clicked = -1;
+  g.onSelectCell = [&](int, int r) { clicked = r; };
+  ts.post({{"_c", g.id()}, {"_e", "cell"}, {"_row", "23"}, {"_col", "0"}});
+  EXPECT_EQ(clicked, 23);
+  // Without a page size every row is sent, as before.
+  ts.run([&] { g.pageSize = 0; g.invalidate(); });
+  EXPECT_EQ(shown().size(), 25u);
+  EXPECT_EQ(TestSession::html(g).find("z-pager"), std::string::npos);
+}
+
+TEST(Memo, AReadOnlyMemoIsNotPostedBack) {
+  auto ts = newSession();
+  auto& f = ts.form<TGridForm>();
+  ts.run([&] { f.UniMLog.setText(std::string(1000, 'x')); });
+  EXPECT_NE(TestSession::html(f.UniMLog).find("name=\""), std::string::npos);
+  ts.run([&] { f.UniMLog.setReadOnly(true); });
+  EXPECT_EQ(TestSession::html(f.UniMLog).find("name=\""), std::string::npos);
+  // Even a forged post leaves the program's text alone.
+  ts.post({{"_c", f.UniBShot.id()}, {"_e", "click"}, {f.UniMLog.id(), "forged"}});
+  EXPECT_EQ(f.UniMLog.text(), std::string(1000, 'x'));
 }
 
 TEST(Button, ClientScriptIsSentWithTheButtonAndTheClickStillReachesTheServer) {
