@@ -26,6 +26,7 @@ void registerProcedures() {
     registerRouteProcedures(cat);
     registerStockActionProcedures(cat);
     registerStockMoveProcedures(cat);
+    registerSfaProcedures(cat);
   });
 }
 

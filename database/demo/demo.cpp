@@ -18,6 +18,7 @@
 #include "database/demo/demo_carbon.h"
 #include "database/demo/demo_contents.h"
 #include "database/demo/demo_wipe.h"
+#include "database/demo/demo_sfa.h"
 #include "database/passwords.h"
 #include "database/schema.h"
 
@@ -299,6 +300,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoWipeReports(conn);
   loadDemoCarbon(conn);
   loadDemoDashboard(conn);
+  loadDemoSfa(conn);
   // Processes a few templates' items can be sent to, shelf positions with their barcodes, and a
   // favourite template of the admin.
   insertAll(conn, "process_header", {"company_id", "itemtemplate_id", "process_name"},

@@ -22,5 +22,6 @@ void registerIncidentProcedures(data::ProcedureCatalog& cat);
 void registerRouteProcedures(data::ProcedureCatalog& cat);
 void registerStockActionProcedures(data::ProcedureCatalog& cat);
 void registerStockMoveProcedures(data::ProcedureCatalog& cat);
+void registerSfaProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db
