@@ -63,14 +63,18 @@ TUniFActions::TUniFActions(web::Session& s)
   UniSPUpdateTemplate.prepare();
   setCaption("Actions Maintenance");
   setLayout(web::Layout::Row);
-  setClientSize(1100, 640);
+  setClientSize(1150, 700);
   UniQActions.cachedUpdates = true;
   UniQActions.keyFields = "actions_id";
 
   UniTVActions.setTitle("Actions List");
-  UniTVActions.setWidth(340);
+  UniTVActions.setWidth(320);
+  UniTVActions.setHeight(660);
   UniPageControl1.setFlex(1);
-  UniPEditor.setLayout(web::Layout::Column);
+  UniPageControl1.setHeight(660);
+  tsEditAction.setLayout(web::Layout::Column);
+  UniPEditor.setLayout(web::Layout::Flow);
+  UniPEditor.setWidth(760);
   UniPButtons.setLayout(web::Layout::Row);
   UniPTemplateButtons.setLayout(web::Layout::Row);
 

@@ -17,7 +17,9 @@ TUniFVisualize::TUniFVisualize(web::Session& s) : Form(s, "TUniFVisualize") {
   UniCBExceptions.setVisible(false);
   UniMemo1.setReadOnly(true);
   UniMemo1.setHeight(90);
+  UniMemo1.setWidth(980);
   UniHTMLFrame1.setFlex(1);
+  UniHTMLFrame1.setWidth(980);
   UniBRefresh.onClick = [this] { UniBRefreshClick(); };
   UniCBExceptions.onChange = [this] { DrawDiagram(); };
   onShow = [this] { UniFormShow(); };

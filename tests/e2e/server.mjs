@@ -98,9 +98,10 @@ export const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--
   '--disable-component-update', '--disable-sync', '--no-first-run'];
 
 // A server with the demo databases and a headless Chromium on a fresh profile, for one test file.
-// `setup(context)` runs before the first page opens (e.g. to answer outside hosts).
-export async function startDemoBrowser({ setup } = {}) {
-  const server = await startServer(['--demo']);
+// `setup(context)` runs before the first page opens (e.g. to answer outside hosts); `args` are
+// further server options (e.g. the mail server of a test).
+export async function startDemoBrowser({ setup, args = [] } = {}) {
+  const server = await startServer(['--demo', ...args]);
   const browser = await launchBrowser({ viewport: { width: 1400, height: 1000 } });
   const { context } = browser;
   if (setup) await setup(context);
