@@ -161,6 +161,29 @@ int TUniFMassEvent::sender() const {
   return from.empty() ? UniMainModule().UserRecord.RespID : std::stoi(from);
 }
 
+// Read from the rows without moving the list: the grid stays as the user left it, and nothing of
+// it has to be drawn again while the work goes on.
+std::vector<TUniFMassEvent::Target> TUniFMassEvent::tickedCustomers() {
+  std::vector<Target> out;
+  if (!UniSPFetchCustomers.active()) return out;
+  const int idCol = UniSPFetchCustomers.field("Customer_id").index();
+  const int nameCol = UniSPFetchCustomers.field("Customer_name").index();
+  for (int r = 1; r <= UniSPFetchCustomers.recordCount(); ++r) {
+    if (!UniDBGMassMail.isSelected(UniSPFetchCustomers.rowBookmark(r))) continue;
+    const data::Value& id = UniSPFetchCustomers.rowValue(r, idCol);
+    if (!id.isNull()) out.push_back({id, UniSPFetchCustomers.rowValue(r, nameCol).asString()});
+  }
+  return out;
+}
+
+void TUniFMassEvent::showProgress(int done) {
+  // The browser hears of the bar when its width changes by a step, not for every row.
+  const int before = UniProgressBar1.max ? UniProgressBar1.position() * 100 / UniProgressBar1.max : 0;
+  UniProgressBar1.setPosition(done);
+  const int now = UniProgressBar1.max ? done * 100 / UniProgressBar1.max : 0;
+  if (now != before) session().synchronize();
+}
+
 std::string TUniFMassEvent::processFor(const data::Value& customer, const char* testMode) {
   try {
     UniSPProcess.paramByName("customer_id").setValue(customer);
@@ -185,20 +208,7 @@ void TUniFMassEvent::UniBBroadcastClick() {
     showMessage("You need to select an Action & Action Text");
     return;
   }
-  struct Target {
-    data::Value id;
-    std::string name;
-  };
-  std::vector<Target> targets;
-  for (data::Bookmark b : ticked) {
-    try {
-      UniSPFetchCustomers.gotoBookmark(b);
-      const data::Value id = UniSPFetchCustomers.field("Customer_id").value();
-      if (!id.isNull()) targets.push_back({id, UniSPFetchCustomers.field("Customer_name").asString()});
-    } catch (const std::exception&) {
-      // a row that is gone is left out
-    }
-  }
+  std::vector<Target> targets = tickedCustomers();
   if (targets.empty()) {
     showMessage("No valid customer IDs could be collected.");
     return;
@@ -220,8 +230,7 @@ void TUniFMassEvent::UniBBroadcastClick() {
         if (why.empty()) ++sent;
         else failures += "\n" + t.name + ": " + why;
       }
-      UniProgressBar1.setPosition(++done);
-      session().synchronize();
+      showProgress(++done);
     }
   }
   UniPProgress.setVisible(false);
@@ -267,19 +276,17 @@ void TUniFMassEvent::UniBDripClick() {
   mm.UniSPGetGUID.execProc();
   DripGuid = mm.UniSPGetGUID.paramByName("Guidout").asString();
   int i = 0;
-  for (data::Bookmark b : ticked) {
+  for (const Target& t : tickedCustomers()) {
     try {
-      UniSPFetchCustomers.gotoBookmark(b);
       UniSPTempDrip.paramByName("guid").setAsString(DripGuid);
       UniSPTempDrip.paramByName("actions_id").setAsInteger(std::stoll(UniDBLCBAction.keyValue()));
       UniSPTempDrip.paramByName("respperson_id").setAsInteger(sender());
-      UniSPTempDrip.paramByName("customer_id").setValue(UniSPFetchCustomers.field("Customer_id").value());
+      UniSPTempDrip.paramByName("customer_id").setValue(t.id);
       UniSPTempDrip.execProc();
     } catch (const std::exception&) {
       // a row that cannot be staged is left out
     }
-    UniProgressBar1.setPosition(++i);
-    session().synchronize();
+    showProgress(++i);
   }
   UniPProgress.setVisible(false);
   UniPDrip.popup();

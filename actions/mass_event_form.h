@@ -69,6 +69,13 @@ class TUniFMassEvent : public web::Form {
   void PagedDisplay1Click();
 
  private:
+  struct Target {
+    data::Value id;
+    std::string name;
+  };
+  // The ticked rows with a customer, in the grid's order.
+  std::vector<Target> tickedCustomers();
+  void showProgress(int done);
   bool actionChosen() const;
   // "From Employee" when chosen, else the session's employee.
   int sender() const;
