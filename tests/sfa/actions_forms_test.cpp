@@ -195,6 +195,24 @@ TEST_F(ActionForms, VisualizerDrawsTheFormsActionsInASandboxedPage) {
   const std::string frame = TestSession::html(v.UniHTMLFrame1);
   EXPECT_NE(frame.find("sandbox=\"allow-scripts\""), std::string::npos);
   EXPECT_EQ(v.UniMemo1.lines().back(), "Redraw finished");
+  // Without exceptions the options are drawn again beside their group, with their follow-ups.
+  ts->check(v.UniCBExceptions, false);
+  EXPECT_NE(v.UniHTMLFrame1.html().find("A2_dup -->|\"14 days opt\"| A4_next_dup_2"), std::string::npos);
+  EXPECT_EQ(v.UniHTMLFrame1.html().find("cancels to"), std::string::npos);
+}
+
+TEST_F(ActionForms, NodeClickedEventSelectsTheAction) {
+  auto ts = openedActions();
+  auto& f = ts->form<TUniFActions>();
+  const std::tuple<const char*, long long> cases[] = {{"3", 3}, {"999", 3}, {"x; drop", 3}, {"", 3}, {"6", 6}};
+  for (auto [id, selected] : cases) {
+    ts->ajax(f, "nodeClicked", {{"actionid", id}});
+    EXPECT_EQ(ts->lastMessage(), std::string("AJAX RECEIVED! ID: ") + id);
+    ASSERT_NE(f.UniTVActions.selected(), nullptr);
+    EXPECT_EQ(f.UniTVActions.selected()->tag, selected) << id;
+    EXPECT_TRUE(f.UniTVActions.selected()->expanded());
+  }
+  EXPECT_EQ(f.EditName.text(), "Thank-you Email");
 }
 
 TEST_F(ActionForms, ToDoListPickerAndProcessing) {
@@ -283,6 +301,26 @@ TEST_F(MassEvent, BroadcastSendsToTickedCustomersInOrderAndCounts) {
   ts->click(m.UniBBroadcast);
   EXPECT_EQ(ts->lastMessage(), "Broadcast finished.\nSuccessfully processed: 1 of 2 valid customers.\nNot processed:\n"
                                "City of Riverton: City of Riverton (customer 3) has no valid e-mail address.");
+}
+
+TEST_F(MassEvent, ActionsSharingATextAreChosenByActionAndThePagingSwitches) {
+  testsupport::FakeSmtpServer smtp;
+  exec("INSERT INTO actions (actions_id, company_id, a_name, a_type, a_emailtemplate, a_timesensitive) "
+       "VALUES (50, 1, 'Second Thanks', 'Email', 1, 'No')");
+  auto ts = opened();
+  auto& m = ts->form<TUniFMassEvent>();
+  ts->choose(m.UniDBLCBAction, "50");
+  EXPECT_EQ(m.UniDBLCBActionText.text(), "Thank you for your time");
+  ts->check(m.UniCBTestMode, false);
+  ts->tickRow(m.UniDBGMassMail, 1);
+  ts->click(m.UniBBroadcast);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM customer_actions WHERE actions_id = 50 AND customer_id = 1"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM customer_actions WHERE actions_id = 6"), 0);
+  EXPECT_EQ(m.UniDBGMassMail.pageSize, 0);
+  ts->rightClick(m.UniDBGMassMail, 1, 1, 10, 10);
+  ts->click(m.PagedDisplay1);
+  EXPECT_EQ(m.UniDBGMassMail.pageSize, 50);
+  EXPECT_TRUE(m.UniDBGMassMail.isSelected(m.UniSPFetchCustomers.rowBookmark(1)));   // ticks kept
 }
 
 TEST_F(MassEvent, TestModeAndSenderGoToTheChosenEmployee) {
