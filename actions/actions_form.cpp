@@ -122,6 +122,7 @@ TUniFActions::TUniFActions(web::Session& s)
   for (web::FloatingPanel* p : {&UniPCustomerFields, &UniPEmployeeFields}) {
     p->setModal(false);
     p->setDraggable(true);
+    p->setCollapsible(true);
     p->setWidth(200);
     p->setVisible(true);
   }

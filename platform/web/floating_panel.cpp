@@ -22,9 +22,24 @@ void FloatingPanel::setDraggable(bool d) {
   invalidate();
 }
 
+void FloatingPanel::setCollapsible(bool c) {
+  if (collapsible_ == c) return;
+  collapsible_ = c;
+  if (!c) collapsed_ = false;
+  invalidate();
+}
+
+void FloatingPanel::setCollapsed(bool c) {
+  c = c && collapsible_;
+  if (collapsed_ == c) return;
+  collapsed_ = c;
+  invalidate();
+}
+
 std::string FloatingPanel::wantedEvents() const {
   std::string ev = Panel::wantedEvents();
   if (draggable_) ev += ev.empty() ? "moved" : " moved";
+  if (collapsible_) ev += ev.empty() ? "collapse" : " collapse";
   return ev;
 }
 
@@ -43,10 +58,15 @@ void FloatingPanel::render(Html& h) const {
   h.open("div").attr("class", cls);
   if (!s.empty()) h.attr("style", s.str());
   h.start();
-  if (!caption().empty() || draggable_) {
-    h.open("div").attr("class", draggable_ ? "z-panel-title z-fdrag" : "z-panel-title").start().text(caption()).end("div");
+  if (!caption().empty() || draggable_ || collapsible_) {
+    h.open("div").attr("class", draggable_ ? "z-panel-title z-fdrag" : "z-panel-title").start().text(caption());
+    if (collapsible_)
+      h.open("button").attr("type", "button").attr("class", "z-fcollapse").attr("title", collapsed_ ? "Open" : "Fold")
+          .start().text(collapsed_ ? "\xE2\x96\xB8" : "\xE2\x96\xBE").end("button");
+    h.end("div");
   }
-  renderChildren(h);
+  // A folded panel keeps its controls (and their values) but shows only its title.
+  if (!collapsed_) renderChildren(h);
   h.end("div");
   h.end("div");
 }
@@ -57,6 +77,8 @@ void FloatingPanel::dispatch(const Event& ev) {
     // Kept inside sensible bounds whatever a request says.
     setLeft(std::clamp(ev.intParam("_left"), 0, 10000));
     setTop(std::clamp(ev.intParam("_top"), 0, 10000));
+  } else if (ev.type == "collapse") {
+    if (collapsible_) setCollapsed(!collapsed_);
   } else {
     Panel::dispatch(ev);
   }

@@ -1,5 +1,6 @@
 // A panel that floats over its form: shown and hidden by the program, optionally modal (the rest
-// of the form is masked and takes no input while it shows) and optionally dragged by its title.
+// of the form is masked and takes no input while it shows), optionally dragged by its title and
+// optionally folded down to its title.
 // A drag reports the new position, so the panel stays where the user put it when it is drawn
 // again.
 #pragma once
@@ -18,6 +19,11 @@ class FloatingPanel : public Panel {
   void setModal(bool m);
   bool draggable() const { return draggable_; }
   void setDraggable(bool d);
+  // A button in the title folds the panel down to its title and opens it again.
+  bool collapsible() const { return collapsible_; }
+  void setCollapsible(bool c);
+  bool collapsed() const { return collapsed_; }
+  void setCollapsed(bool c);
   // Shows the panel; without a position of its own it is centred over the form.
   void popup() { setVisible(true); }
 
@@ -29,7 +35,7 @@ class FloatingPanel : public Panel {
   void addStyle(Style& s) const override;
 
  private:
-  bool modal_ = true, draggable_ = true;
+  bool modal_ = true, draggable_ = true, collapsible_ = false, collapsed_ = false;
 };
 
 }  // namespace web

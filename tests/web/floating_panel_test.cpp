@@ -35,6 +35,7 @@ struct FloatingPanelTest : ::testing::Test {
   void SetUp() override {
     ts.run([&] { f.show(); });
   }
+  void collapse(web::FloatingPanel& p) { ts.post({{"_c", p.id()}, {"_e", "collapse"}}); }
   void moved(web::FloatingPanel& p, const std::string& left, const std::string& top) {
     ts.post({{"_c", p.id()}, {"_e", "moved"}, {"_left", left}, {"_top", top}});
   }
@@ -119,3 +120,19 @@ TEST(ComboBoxIds, ItemsCarryTheirRecordId) {
 }
 
 }  // namespace
+
+TEST_F(FloatingPanelTest, AFoldedPanelShowsOnlyItsTitleAndKeepsItsValues) {
+  ts.click(f.btnOpen);
+  ts.type(f.UniEInside, "kept");
+  collapse(f.UniPEdit);   // not collapsible: the request changes nothing
+  EXPECT_FALSE(f.UniPEdit.collapsed());
+  ts.run([&] { f.UniPEdit.setCollapsible(true); });
+  EXPECT_NE(TestSession::html(f.UniPEdit).find("z-fcollapse"), std::string::npos);
+  collapse(f.UniPEdit);
+  EXPECT_TRUE(f.UniPEdit.collapsed());
+  EXPECT_EQ(TestSession::html(f.UniPEdit).find(f.UniEInside.id()), std::string::npos);
+  collapse(f.UniPEdit);
+  EXPECT_FALSE(f.UniPEdit.collapsed());
+  EXPECT_NE(TestSession::html(f.UniPEdit).find(f.UniEInside.id()), std::string::npos);
+  EXPECT_EQ(f.UniEInside.text(), "kept");
+}

@@ -630,7 +630,7 @@
   'use strict';
   var drag = null;
   document.addEventListener('mousedown', function (e) {
-    if (e.button !== 0 || !e.target.closest) return;
+    if (e.button !== 0 || !e.target.closest || e.target.closest('.z-fcollapse')) return;
     var handle = e.target.closest('.z-fdrag');
     if (!handle) return;
     var panel = handle.closest('.z-fpanel');
@@ -657,5 +657,10 @@
     var ev = (d.host.getAttribute('data-ev') || '').split(' ');
     if (ev.indexOf('moved') >= 0)
       window.zorv.send(d.host.id, 'moved', { _left: parseInt(d.panel.style.left, 10) || 0, _top: parseInt(d.panel.style.top, 10) || 0 });
+  });
+  document.addEventListener('click', function (e) {
+    var button = e.target.closest && e.target.closest('.z-fcollapse');
+    var host = button && button.closest('.z-floathost');
+    if (host) window.zorv.send(host.id, 'collapse', {});
   });
 })();
