@@ -118,6 +118,13 @@ TEST_F(ActionForms, SubmitChecksNameAndTimeSensitive) {
     else ts->click(f.btnCancelAction);
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM actions WHERE a_name = 'Renamed Again' AND a_timesensitive = 'NO'"), 1);
+  // A cost that is no number is refused where it is typed.
+  ts->clear();
+  ts->type(f.EditCost, "12abc");
+  EXPECT_EQ(ts->lastMessage(), "'12abc' is not a valid integer value");
+  ts->click(f.btnSubmitAction);
+  ts->click(f.btnCancelAction);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM actions WHERE actions_id = 1 AND (a_cost IS NULL OR a_cost <> 0)"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM actions WHERE a_name = '   ' OR a_timesensitive = 'Y'"), 0);
 }
 
