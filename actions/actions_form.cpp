@@ -63,7 +63,7 @@ TUniFActions::TUniFActions(web::Session& s)
   UniSPUpdateTemplate.prepare();
   setCaption("Actions Maintenance");
   setLayout(web::Layout::Row);
-  setClientSize(1150, 700);
+  setClientSize(1200, 700);
   UniQActions.cachedUpdates = true;
   UniQActions.keyFields = "actions_id";
 
@@ -117,19 +117,21 @@ TUniFActions::TUniFActions(web::Session& s)
   }
   LookupType.setEmptyText("Call, Email, Meeting etc.");
 
+  tsEditTemplate.setLayout(web::Layout::Column);
   htmlMemo.setFieldLabel("Template");
-  htmlMemo.setFlex(1);
+  htmlMemo.setWidth(440);
   for (web::FloatingPanel* p : {&UniPCustomerFields, &UniPEmployeeFields}) {
     p->setModal(false);
     p->setDraggable(true);
     p->setCollapsible(true);
-    p->setWidth(200);
+    p->setWidth(175);
     p->setVisible(true);
   }
-  UniPCustomerFields.setLeft(640);
-  UniPCustomerFields.setTop(80);
-  UniPEmployeeFields.setLeft(860);
-  UniPEmployeeFields.setTop(80);
+  // Beside the template, where they leave it readable.
+  UniPCustomerFields.setLeft(810);
+  UniPCustomerFields.setTop(60);
+  UniPEmployeeFields.setLeft(995);
+  UniPEmployeeFields.setTop(60);
   UniLBCustomer.visibleRows = 12;
   UniLBEmployee.visibleRows = 12;
 

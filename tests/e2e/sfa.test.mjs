@@ -89,6 +89,20 @@ test('SFA Maintenance shows the catalogue; an edit is submitted', async () => {
   await env.shot('sfa-01-actions');
 });
 
+test('the template tab inserts a field by double click and folds its lists', async () => {
+  await treeNode('Thank-you Email').click();
+  await actions().locator('.z-tab', { hasText: 'Edit Template' }).first().click();
+  const memo = actions().locator('.z-htmlmemo textarea');
+  await page.waitForFunction(() => /Dear \[N_SAL\]/.test(document.querySelector('.z-form[data-form="TUniFActions"] .z-htmlmemo textarea')?.value || ''));
+  const customerFields = actions().locator('.z-fpanel', { hasText: 'Customer Fields' });
+  await customerFields.locator('option', { hasText: /^First Name$/ }).dblclick();
+  await page.waitForFunction(() => /\[N_FIRST\]$/.test(document.querySelector('.z-form[data-form="TUniFActions"] .z-htmlmemo textarea').value));
+  await env.shot('sfa-01b-template');
+  await customerFields.locator('.z-fcollapse').click();
+  await customerFields.locator('select').waitFor({ state: 'detached' });
+  await actions().locator('.z-tab', { hasText: 'Edit Action' }).first().click();
+});
+
 test('Visualize draws the flowchart with the served library', async () => {
   await actions().getByRole('button', { name: 'Visualize', exact: true }).click();
   const visualizer = form('TUniFVisualize');
