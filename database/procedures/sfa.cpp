@@ -91,23 +91,28 @@ struct Processing {
 
 // Sends the action's e-mail (when it has a template) and records the processing.
 void runProcessing(data::Connection& conn, const Processing& p) {
+  // The action with its text and whether the action it starts is one of the company's: one read.
   data::RowSet a = conn.select(
-      "SELECT a_starts, indays, a_cancells, a_emailtemplate FROM actions WHERE actions_id = :a AND company_id = :c",
+      "SELECT a.a_starts, a.indays, a.a_cancells, a.a_emailtemplate, t.title, t.messagebody, t.emailtemplate_id, "
+      "(SELECT COUNT(*) FROM actions s WHERE s.actions_id = a.a_starts AND s.company_id = a.company_id) "
+      "FROM actions a "
+      "LEFT JOIN emailtemplate t ON t.emailtemplate_id = a.a_emailtemplate AND t.company_id = a.company_id "
+      "WHERE a.actions_id = :a AND a.company_id = :c",
       {{"a", p.action}, {"c", p.company}});
   if (a.rows.empty()) throw data::DatabaseError("Action " + p.action.asString() + " does not belong to this company.");
-  const Value starts = a.rows[0][0], inDays = a.rows[0][1], cancels = a.rows[0][2], templ = a.rows[0][3];
+  const auto& row = a.rows[0];
+  const Value starts = row[0], inDays = row[1], cancels = row[2], templ = row[3];
+  const bool startsKnown = row[7].asInt64() > 0;
+  data::RowSet cust = conn.select("SELECT " + placeholderColumns(customerPlaceholders()) +
+                                      " FROM customer WHERE customer_id = :id AND company_id = :c",
+                                  {{"id", p.customer}, {"c", p.company}});
+  if (cust.rows.empty()) throw data::DatabaseError("Customer " + p.customer.asString() + " does not belong to this company.");
 
   if (!templ.isNull() && templ.asInt64() > 0) {
-    data::RowSet t = conn.select("SELECT title, messagebody FROM emailtemplate WHERE emailtemplate_id = :t AND company_id = :c",
-                                 {{"t", templ}, {"c", p.company}});
-    if (t.rows.empty()) throw data::DatabaseError("The action's e-mail text " + templ.asString() + " was not found.");
-    data::RowSet cust = conn.select("SELECT " + placeholderColumns(customerPlaceholders()) +
-                                        " FROM customer WHERE customer_id = :id AND company_id = :c",
-                                    {{"id", p.customer}, {"c", p.company}});
+    if (row[6].isNull()) throw data::DatabaseError("The action's e-mail text " + templ.asString() + " was not found.");
     data::RowSet emp = conn.select("SELECT " + placeholderColumns(employeePlaceholders()) +
                                        " FROM respperson WHERE respperson_id = :id AND company_id = :c",
                                    {{"id", p.resp}, {"c", p.company}});
-    if (cust.rows.empty()) throw data::DatabaseError("Customer " + p.customer.asString() + " does not belong to this company.");
     if (emp.rows.empty()) throw data::DatabaseError("Employee " + p.resp.asString() + " does not belong to this company.");
     std::map<std::string, std::string> values;
     addValues(values, customerPlaceholders(), cust);
@@ -121,8 +126,8 @@ void runProcessing(data::Connection& conn, const Processing& p) {
                                              ") has no valid e-mail address.");
     if (oneEmailAddress(employeeEmail)) m.from = employeeEmail;
     m.fromName = values["RESPPERSON_NAME"];
-    m.subject = t.rows[0][0].asString();
-    m.htmlBody = fillPlaceholders(t.rows[0][1].asString(), values);
+    m.subject = row[4].asString();
+    m.htmlBody = fillPlaceholders(row[5].asString(), values);
     try {
       sendMail(m);
     } catch (const net::SmtpError& e) {
@@ -143,9 +148,7 @@ void runProcessing(data::Connection& conn, const Processing& p) {
   if (p.recordAction)
     conn.execute(insert, {{"c", p.company}, {"customer", p.customer}, {"action", p.action}, {"day", p.today},
                           {"resp", p.resp}, {"done", "Y"}, {"on", localNowText()}});
-  if (!starts.isNull() && starts.asInt64() > 0 &&
-      !conn.select("SELECT 1 FROM actions WHERE actions_id = :a AND company_id = :c", {{"a", starts}, {"c", p.company}})
-           .rows.empty()) {
+  if (!starts.isNull() && starts.asInt64() > 0 && startsKnown) {
     const int64_t days = inDays.isNull() ? 0 : inDays.asInt64();
     conn.execute(insert, {{"c", p.company}, {"customer", p.customer}, {"action", starts},
                           {"day", isoOf(daysOf(p.today) + chr::days(days))}, {"resp", p.resp}, {"done", "N"}, {"on", Value()}});
@@ -170,15 +173,15 @@ void processAction(data::ProcContext& ctx) {
   p.company = actingCompany(ctx, "respperson_id");
   p.resp = ctx.in("respperson_id");
   p.customer = ctx.in("customer_id");
-  requireOwned(ctx.conn, "Customer", "customer", "customer_id", p.customer, p.company);
   p.action = optionalId(ctx, "actions_id");
   if (p.action.isNull()) throw data::DatabaseError("Choose the action to process.");
-  requireOwned(ctx.conn, "Action", "actions", "actions_id", p.action, p.company);
+  // The customer and the action are checked against the company where they are read.
   const Value origin = optionalId(ctx, "originaction_id");
   std::string mode = ctx.inText("testmode");
   p.test = mode == "Y" || mode == "y";
   p.today = localTodayIso();
   if (!origin.isNull()) {
+    requireOwned(ctx.conn, "Customer", "customer", "customer_id", p.customer, p.company);
     requireOwned(ctx.conn, "Action", "actions", "actions_id", origin, p.company);
     data::RowSet pending = ctx.conn.select(
         "SELECT customer_actions_id FROM customer_actions WHERE customer_id = :customer AND company_id = :c "
