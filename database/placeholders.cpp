@@ -1,5 +1,7 @@
 #include "database/placeholders.h"
 
+#include "platform/web/html.h"
+
 namespace db {
 
 const std::vector<PlaceholderField>& customerPlaceholders() {
@@ -23,22 +25,6 @@ const std::vector<PlaceholderField>& employeePlaceholders() {
   return all;
 }
 
-std::string htmlEscaped(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string fillPlaceholders(const std::string& text, const std::map<std::string, std::string>& values) {
   std::string out;
   out.reserve(text.size());
@@ -52,7 +38,7 @@ std::string fillPlaceholders(const std::string& text, const std::map<std::string
     const size_t inner = text.rfind('[', close);
     out.append(text, pos, inner - pos);
     auto it = values.find(text.substr(inner + 1, close - inner - 1));
-    if (it != values.end()) out += htmlEscaped(it->second);
+    if (it != values.end()) out += web::escapeHtml(it->second);
     else out.append(text, inner, close - inner + 1);
     pos = close + 1;
   }

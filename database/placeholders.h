@@ -22,7 +22,4 @@ const std::vector<PlaceholderField>& employeePlaceholders();
 // value, HTML-escaped. One pass: a value that itself holds "[...]" is never replaced again.
 std::string fillPlaceholders(const std::string& text, const std::map<std::string, std::string>& values);
 
-// Text as HTML text: & < > " ' escaped.
-std::string htmlEscaped(const std::string& s);
-
 }  // namespace db
