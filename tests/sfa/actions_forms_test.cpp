@@ -2,7 +2,9 @@
 // and Mass Event Setup, driven as a logged-in user drives them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "actions/action_picker_form.h"
@@ -15,6 +17,7 @@
 #include "database/demo/demo.h"
 #include "database/demo/demo_sfa.h"
 #include "database/procedures/sfa.h"
+#include "server/drip_feed.h"
 #include "session/hub_form.h"
 #include "tests/support/deployment_db.h"
 #include "tests/support/fake_smtp.h"
@@ -310,6 +313,19 @@ TEST_F(MassEvent, BroadcastSendsToTickedCustomersInOrderAndCounts) {
                                "City of Riverton: City of Riverton (customer 3) has no valid e-mail address.");
 }
 
+TEST_F(MassEvent, CityListFollowsTheChosenState) {
+  auto ts = opened();
+  auto& m = ts->form<TUniFMassEvent>();
+  EXPECT_EQ(m.UniQCity.paramByName("State").asString(), "AZ");
+  EXPECT_TRUE(m.UniQCity.isEmpty());
+  ts->choose(m.UniDBLCBState, "TX");
+  ASSERT_EQ(m.UniQCity.recordCount(), 1);
+  EXPECT_EQ(m.UniQCity.field("N_CITY").asString(), "Austin");
+  ts->choose(m.UniDBLCBCity, "Austin");
+  ts->click(m.UniBSelect);
+  EXPECT_EQ(m.UniSPFetchCustomers.recordCount(), 8);
+}
+
 TEST_F(MassEvent, ActionsSharingATextAreChosenByActionAndThePagingSwitches) {
   testsupport::FakeSmtpServer smtp;
   exec("INSERT INTO actions (actions_id, company_id, a_name, a_type, a_emailtemplate, a_timesensitive) "
@@ -384,6 +400,21 @@ TEST_F(MassEvent, DripFeedStagesSchedulesAndAborts) {
   EXPECT_NE(m.DripGuid, first);
   ts->click(m.UniBAbort);
   EXPECT_EQ(count("SELECT COUNT(*) FROM drip_staging"), 0);
+}
+
+TEST_F(ActionForms, ServerDripPassRunsAtStartAndStopsPromptly) {
+  testsupport::FakeSmtpServer smtp;
+  exec("INSERT INTO customer_actions (company_id, customer_id, actions_id, actiondate, respperson_id, processed, drip_guid) "
+       "VALUES (1, 1, 6, '2020-01-01', 1, 'N', 'g-server')");
+  {
+    DripFeedRunner runner({db_.uri()});
+    for (int i = 0; i < 200 && smtp.mails().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const auto t0 = std::chrono::steady_clock::now();
+    runner.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  }
+  EXPECT_EQ(smtp.mails().size(), 1u);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM customer_actions WHERE drip_guid = 'g-server' AND processed = 'Y'"), 1);
 }
 
 }  // namespace
