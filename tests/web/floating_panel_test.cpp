@@ -136,3 +136,23 @@ TEST_F(FloatingPanelTest, AFoldedPanelShowsOnlyItsTitleAndKeepsItsValues) {
   EXPECT_NE(TestSession::html(f.UniPEdit).find(f.UniEInside.id()), std::string::npos);
   EXPECT_EQ(f.UniEInside.text(), "kept");
 }
+
+// A whole page in a frame: sandboxed with scripts but no origin of the application's, and the page
+// only ever inside the attribute (quotes cannot end it).
+TEST(HtmlFramePage, ShownInASandboxedFrame) {
+  TestSession ts{TestSession::with<TTestModule, TTestMain>()};
+  web::HtmlFrame* frame = nullptr;
+  ts.run([&] {
+    auto& f = web::currentSession().form<TFloatForm>();
+    frame = &f.make<web::HtmlFrame>("UniHTMLFrame1");
+    frame->setPage("<p title=\"x\" onclick='y'>a</p><script>parent.document.body.remove()</script>");
+  });
+  const std::string html = TestSession::html(*frame);
+  EXPECT_NE(html.find("sandbox=\"allow-scripts\""), std::string::npos) << html;
+  EXPECT_EQ(html.find("allow-same-origin"), std::string::npos);
+  EXPECT_EQ(html.find("<script>"), std::string::npos);
+  EXPECT_EQ(html.find("title=\"x\""), std::string::npos);
+  ts.run([&] { frame->setHtml("<b>fragment</b>"); });
+  EXPECT_FALSE(frame->holdsPage());
+  EXPECT_NE(TestSession::html(*frame).find("<b>fragment</b>"), std::string::npos);
+}
