@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "actions/mass_event_form.h"
+#include "actions/my_calls_form.h"
+#include "actions/process_form.h"
 #include "customers/add_customer_form.h"
 #include "customers/event_add_form.h"
 #include "platform/web/links.h"
@@ -356,9 +359,13 @@ void TUniFormCustomer::UniBMapPickupsClick() {
                                         {"tdt", UniDTPTo.text()}}));
 }
 
-void TUniFormCustomer::MyCallsClick() { ShowFormNotAvailable(); }
+void TUniFormCustomer::MyCallsClick() {
+  TUniFMyCalls& calls = UniFMyCalls();
+  calls.show();
+  calls.bringToFront();
+}
 
-void TUniFormCustomer::BroadcastEmailClick() { ShowFormNotAvailable(); }
+void TUniFormCustomer::BroadcastEmailClick() { UniFMassEvent().show(); }
 
 void TUniFormCustomer::ShowBlanksweepClick() {
   data::Table& customers = UniMainModule().UniTableCustomer;
@@ -619,8 +626,13 @@ void TUniFormCustomer::UniBAddActionOkClick() {
 }
 
 void TUniFormCustomer::UniBProcessActionClick() {
-  // The Process an Action form gets the current customer once it exists.
-  ShowFormNotAvailable();
+  data::Table& customers = UniMainModule().UniTableCustomer;
+  if (!customers.active() || customers.isEmpty()) return;
+  const int64_t id = customers.field("CUSTOMER_ID").asInteger();
+  TUniFProcess& process = UniFProcess();
+  process.UniECustNum.setText(std::to_string(id));
+  process.UniSPProcess.paramByName("customer_id").setAsInteger(id);
+  process.show();
 }
 
 // ---- routes

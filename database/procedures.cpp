@@ -28,6 +28,7 @@ void registerProcedures() {
     registerStockActionProcedures(cat);
     registerStockMoveProcedures(cat);
     registerStockImportProcedures(cat);
+    registerSfaProcedures(cat);
   });
 }
 

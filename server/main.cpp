@@ -12,8 +12,10 @@
 #include "database/procedures.h"
 #include "platform/net/background_tasks.h"
 #include "platform/net/http_client.h"
+#include "platform/net/smtp_client.h"
 #include "platform/web/links.h"
 #include "platform/web/map.h"
+#include "server/drip_feed.h"
 #include "server/registrations.h"
 #include "server/server_module.h"
 #include "server/settings.h"
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
   web::setCompanionHosts(settings.companionHosts);
   web::setMapTiles({settings.mapTileUrl(), settings.mapAttribution});
   net::initHttpClient();
+  net::setMailSettings({settings.smtpUrl, settings.smtpUser, settings.smtpPassword, settings.smtpFrom});
 
   // Every session holds a database connection and every idle browser connection a descriptor:
   // the soft limit (often 1024) is raised to what the system allows this process.
@@ -62,10 +65,12 @@ int main(int argc, char** argv) {
     int port = serverModule.start();
     std::printf("ZORV Lite listening on http://%s:%d/\n", settings.bindAddress.c_str(), port);
     std::fflush(stdout);
+    DripFeedRunner dripFeed({settings.productionDb, settings.sandboxDb});
     int sig = 0;
     sigwait(&stopSignals, &sig);
     std::printf("ZORV Lite stopping (signal %d)\n", sig);
     std::fflush(stdout);
+    dripFeed.stop();
     serverModule.stop();
     // Ending the sessions cancelled their outgoing requests; their threads end promptly.
     net::joinBackgroundTasks();

@@ -59,6 +59,12 @@ struct ServerSettings {
   std::string googleClientSecret;
   std::string corporateAuthorizeUrl = "https://sso.velmor.example/as/authorization.oauth2";
   std::string ssoCallbackHost = "sso.zorv.example";
+  // Outgoing e-mail (actions with a template, broadcasts): smtp:// (STARTTLS) or smtps:// URL,
+  // its log-in and the sender address. No URL: nothing is sent.
+  std::string smtpUrl;
+  std::string smtpUser;
+  std::string smtpPassword;
+  std::string smtpFrom;
   int sessionTimeoutMinutes = 1000;
   int httpThreads = 128;
   std::string webRoot;          // folder holding node_modules/; empty: found from the program

@@ -1,6 +1,7 @@
 #include "session/hub_form.h"
 
 
+#include "actions/actions_form.h"
 #include "customers/customer_form.h"
 #include "customers/routes_form.h"
 #include "finance/accounting_main_form.h"
@@ -78,8 +79,9 @@ TBrindlework::TBrindlework(web::Session& s)
   Routes1.onClick = [] { UniFRoutes().show(); };
   mnuWarehouseEdit.onClick = [] { frmWareHouseEditor().show(); };
   mnuWarehouseView.onClick = [] { frmWareHouseViewer().show(); };
-  for (auto* item : {&SetupWizard1, &SFAMaintenance1, &RMAReturns1})
+  for (auto* item : {&SetupWizard1, &RMAReturns1})
     item->onClick = ShowFormNotAvailable;
+  SFAMaintenance1.onClick = [] { UniFActions().showModal(); };
 
   AddEmployee1.onClick = [] { UniFEmployee().show(); };
   CAPA.onClick = [] { UniFCAPA().show(); };

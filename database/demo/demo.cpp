@@ -20,6 +20,7 @@
 #include "database/demo/demo_carbon.h"
 #include "database/demo/demo_contents.h"
 #include "database/demo/demo_wipe.h"
+#include "database/demo/demo_sfa.h"
 #include "database/passwords.h"
 #include "database/schema.h"
 
@@ -302,6 +303,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoCarbon(conn);
   loadDemoDashboard(conn);
   loadDemoCustomReports(conn);
+  loadDemoSfa(conn);
   // Processes a few templates' items can be sent to, shelf positions with their barcodes, and a
   // favourite template of the admin.
   insertAll(conn, "process_header", {"company_id", "itemtemplate_id", "process_name"},

@@ -24,5 +24,6 @@ void registerCustomReportProcedures(data::ProcedureCatalog& cat);
 void registerStockActionProcedures(data::ProcedureCatalog& cat);
 void registerStockMoveProcedures(data::ProcedureCatalog& cat);
 void registerStockImportProcedures(data::ProcedureCatalog& cat);
+void registerSfaProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

@@ -409,21 +409,22 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
              "WHERE p.customer_id = :custpreference_id ORDER BY p.custpreference_id", "cu.company_id");
 
   // Actions done (processed) and due (pending) for the customer, under both spellings of the columns
-  // that the workbench's lists read.
+  // that the workbench's lists read. An action deleted from the catalogue still lists as done.
   const std::string actions =
-      "SELECT a.a_name AS \"ActionName\", ca.actiondate AS \"ActionDate\", a.a_format AS \"ActionFormat\", "
-      "r.respperson_name AS \"Employee\", ca.created_on AS \"CreatedDate\", a.a_name AS \"Action Name\", "
+      "SELECT COALESCE(a.a_name, 'Action ' || CAST(ca.actions_id AS VARCHAR(12))) AS \"ActionName\", ca.actiondate AS \"ActionDate\", a.a_format AS \"ActionFormat\", "
+      "r.respperson_name AS \"Employee\", ca.created_on AS \"CreatedDate\", "
+      "COALESCE(a.a_name, 'Action ' || CAST(ca.actions_id AS VARCHAR(12))) AS \"Action Name\", "
       "ca.actiondate AS \"Action Date\", a.a_format AS \"Action Format\", ca.created_on AS \"Created Date\", "
       "ca.customer_actions_id, ca.actions_id "
       "FROM customer_actions ca "
       "JOIN customer cu ON cu.customer_id = ca.customer_id AND cu.company_id = ca.company_id "
-      "JOIN actions a ON a.actions_id = ca.actions_id AND a.company_id = ca.company_id "
+      "LEFT JOIN actions a ON a.actions_id = ca.actions_id AND a.company_id = ca.company_id "
       "LEFT JOIN respperson r ON r.respperson_id = ca.respperson_id AND r.company_id = ca.company_id "
       "WHERE ca.customer_id = :customer_id ";
   addCustomerListing(cat, "UNIGUI_usp_fetch_processed_actions", {intIn("customer_id")},
              actions + "AND ca.processed = 'Y' ORDER BY ca.actiondate DESC, ca.customer_actions_id DESC", "cu.company_id");
   addCustomerListing(cat, "UNIGUI_usp_fetch_pending_actions", {intIn("customer_id")},
-             actions + "AND ca.processed <> 'Y' ORDER BY ca.actiondate, ca.customer_actions_id", "cu.company_id");
+             actions + "AND ca.processed = 'N' ORDER BY ca.actiondate, ca.customer_actions_id", "cu.company_id");
 
   add(cat, "UNIGUI_usp_fetch_events",
       {intIn("customer_id"), intIn("company_id"), textIn("Orderby", 50), textIn("AscDesc", 1)}, fetchEvents);

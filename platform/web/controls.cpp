@@ -881,10 +881,23 @@ void Timer::dispatch(const Event& ev) {
 
 HtmlFrame::HtmlFrame(Container* parent, std::string name, std::string html)
     : Control(parent, std::move(name)), html_(std::move(html)) {}
-void HtmlFrame::setHtml(std::string t) { ZORV_SET(html_, t) }
+void HtmlFrame::setHtml(std::string t) {
+  page_ = false;
+  ZORV_SET(html_, t)
+}
+void HtmlFrame::setPage(std::string page) {
+  page_ = true;
+  html_ = std::move(page);
+  invalidate();
+}
 void HtmlFrame::render(Html& h) const {
   openTag(h, "div", "z-htmlframe");
-  h.start().raw(html_).end("div");
+  h.start();
+  if (page_)
+    h.open("iframe").attr("class", "z-pageframe").attr("sandbox", "allow-scripts").attr("srcdoc", html_).start().end("iframe");
+  else
+    h.raw(html_);
+  h.end("div");
 }
 
 Image::Image(Container* parent, std::string name) : Control(parent, std::move(name)) {}

@@ -417,10 +417,15 @@ class HtmlFrame : public Control {
   HtmlFrame(Container* parent, std::string name, std::string html = {});
   const std::string& html() const { return html_; }
   void setHtml(std::string h);
+  // A whole page of its own, shown in a sandboxed frame: its scripts run, but in an origin of
+  // their own, with no access to the application's page, cookies or session.
+  void setPage(std::string page);
+  bool holdsPage() const { return page_; }
   void render(Html& h) const override;
 
  private:
   std::string html_;
+  bool page_ = false;
 };
 
 class Image : public Control {

@@ -40,6 +40,7 @@ void FloatingPanel::setCollapsed(bool c) {
 std::string FloatingPanel::wantedEvents() const {
   std::string ev = Panel::wantedEvents();
   if (draggable_) ev += ev.empty() ? "moved" : " moved";
+  if (collapsible_) ev += ev.empty() ? "collapse" : " collapse";
   return ev;
 }
 

@@ -1,8 +1,8 @@
 // A panel that floats over its form: shown and hidden by the program, optionally modal (the rest
-// of the form is masked and takes no input while it shows) and optionally dragged by its title.
-// A drag reports the new position, so the panel stays where the user put it when it is drawn
-// again. A collapsible panel shows a button in its title that folds it to the title bar and
-// opens it again.
+// of the form is masked and takes no input while it shows), optionally dragged by its title and
+// optionally folded down to its title. A drag reports the new position, so the panel stays where
+// the user put it when it is drawn again. A collapsible panel shows a button in its title that
+// folds it to the title bar (its controls keep their values) and opens it again.
 #pragma once
 
 #include <functional>

@@ -9,6 +9,7 @@
 
 #include "platform/web/application.h"
 #include "platform/web/chart.h"
+#include "platform/web/mermaid.h"
 #include "platform/web/links.h"
 #include "platform/web/map.h"
 
@@ -214,6 +215,7 @@ void ServerModule::installRoutes() {
   s.route("GET", "/favicon.ico", asset(&icon_, "image/svg+xml"));
   installChartRoutes(s, webRoot);
   installMapRoutes(s, webRoot);
+  installMermaidRoutes(s, webRoot);
 
   s.route("GET", "/", [this](const http::Request& req, http::Response& res) {
     auto cookies = req.cookies();

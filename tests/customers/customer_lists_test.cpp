@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/process_form.h"
 #include "customers/customer_form.h"
 #include "database/demo/demo.h"
 #include "platform/data/dataset.h"
@@ -133,8 +134,10 @@ TEST_F(CustomerListsTest, AddingAnActionStoresItForTheCurrentCustomer) {
   // Only the company's own actions are offered.
   EXPECT_EQ(TestSession::html(f.UniDBLCBActions).find("Welcome Email"), std::string::npos);
 
+  // "Process an Action" opens on the current customer.
   ts->click(f.UniBProcessAction);
-  EXPECT_EQ(ts->lastMessage(), "This form is not available yet");
+  EXPECT_TRUE(ts->form<TUniFProcess>().showing());
+  EXPECT_EQ(ts->form<TUniFProcess>().UniECustNum.text(), std::to_string(kGranite));
 }
 
 TEST_F(CustomerListsTest, NewListProceduresRefuseAnotherTenantsRows) {

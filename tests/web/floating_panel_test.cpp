@@ -35,6 +35,7 @@ struct FloatingPanelTest : ::testing::Test {
   void SetUp() override {
     ts.run([&] { f.show(); });
   }
+  void collapse(web::FloatingPanel& p) { ts.post({{"_c", p.id()}, {"_e", "collapse"}}); }
   void moved(web::FloatingPanel& p, const std::string& left, const std::string& top) {
     ts.post({{"_c", p.id()}, {"_e", "moved"}, {"_left", left}, {"_top", top}});
   }
@@ -152,3 +153,39 @@ TEST(ComboBoxIds, ItemsCarryTheirRecordId) {
 }
 
 }  // namespace
+
+TEST_F(FloatingPanelTest, AFoldedPanelShowsOnlyItsTitleAndKeepsItsValues) {
+  ts.click(f.btnOpen);
+  ts.type(f.UniEInside, "kept");
+  collapse(f.UniPEdit);   // not collapsible: the request changes nothing
+  EXPECT_FALSE(f.UniPEdit.collapsed());
+  ts.run([&] { f.UniPEdit.setCollapsible(true); });
+  EXPECT_NE(TestSession::html(f.UniPEdit).find("z-fcollapse"), std::string::npos);
+  collapse(f.UniPEdit);
+  EXPECT_TRUE(f.UniPEdit.collapsed());
+  EXPECT_EQ(TestSession::html(f.UniPEdit).find(f.UniEInside.id()), std::string::npos);
+  collapse(f.UniPEdit);
+  EXPECT_FALSE(f.UniPEdit.collapsed());
+  EXPECT_NE(TestSession::html(f.UniPEdit).find(f.UniEInside.id()), std::string::npos);
+  EXPECT_EQ(f.UniEInside.text(), "kept");
+}
+
+// A whole page in a frame: sandboxed with scripts but no origin of the application's, and the page
+// only ever inside the attribute (quotes cannot end it).
+TEST(HtmlFramePage, ShownInASandboxedFrame) {
+  TestSession ts{TestSession::with<TTestModule, TTestMain>()};
+  web::HtmlFrame* frame = nullptr;
+  ts.run([&] {
+    auto& f = web::currentSession().form<TFloatForm>();
+    frame = &f.make<web::HtmlFrame>("UniHTMLFrame1");
+    frame->setPage("<p title=\"x\" onclick='y'>a</p><script>parent.document.body.remove()</script>");
+  });
+  const std::string html = TestSession::html(*frame);
+  EXPECT_NE(html.find("sandbox=\"allow-scripts\""), std::string::npos) << html;
+  EXPECT_EQ(html.find("allow-same-origin"), std::string::npos);
+  EXPECT_EQ(html.find("<script>"), std::string::npos);
+  EXPECT_EQ(html.find("title=\"x\""), std::string::npos);
+  ts.run([&] { frame->setHtml("<b>fragment</b>"); });
+  EXPECT_FALSE(frame->holdsPage());
+  EXPECT_NE(TestSession::html(*frame).find("<b>fragment</b>"), std::string::npos);
+}

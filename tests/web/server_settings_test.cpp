@@ -57,6 +57,18 @@ TEST(ServerSettings, TokenWalletSettings) {
   EXPECT_EQ(o.tokenSite, "https://t.example");
 }
 
+TEST(ServerSettings, MailSettings) {
+  auto d = parse({});
+  EXPECT_EQ(d.smtpUrl, "");
+  auto o = parse({"--smtp-url", "smtps://mail.example:465", "--smtp-user=ann"},
+                 {{"ZORV_SMTP_PASSWORD", "s3cret"}, {"ZORV_SMTP_FROM", "noreply@zorv.example"},
+                  {"ZORV_SMTP_USER", "env-user"}});
+  EXPECT_EQ(o.smtpUrl, "smtps://mail.example:465");
+  EXPECT_EQ(o.smtpUser, "ann");
+  EXPECT_EQ(o.smtpPassword, "s3cret");
+  EXPECT_EQ(o.smtpFrom, "noreply@zorv.example");
+}
+
 TEST(ServerSettings, BadInputIsRefused) {
   for (auto args : std::vector<std::vector<const char*>>{
            {"--port", "80x"}, {"--port", "70000"}, {"--nope"}, {"--db"}, {"--demo=1"}, {"--session-timeout", "0"}})
