@@ -38,21 +38,27 @@ void openViewer(benchmark::State& state, const std::string& uri) {
   Logged l = login(uri);
   define(uri, l.company);
   auto& ts = *l.ts;
-  auto& v = ts.form<TMainReports>();
   size_t bytes = 0;
+  std::string opened;
+  int rows = 0;
   for (auto _ : state) {
     ts.run([&] {
+      // The viewer is freed when it closes: each opening makes it again, as for the user.
+      auto& v = MainReports();
       v.UniEGuid.setText(kGuid);
       v.show();
+      // The first page as the browser gets it (the summary row reads the session's weight).
+      bytes += testsupport::TestSession::html(v.GridMain).size();
+      opened = v.ReportGuid;
+      rows = ts.mainModule<TUniMainModule>().dbData.recordCount();
     });
-    bytes += testsupport::TestSession::html(v.GridMain).size();
     state.PauseTiming();
-    ts.run([&] { v.close(); });
+    ts.run([&] { MainReports().close(); });
     state.ResumeTiming();
   }
-  state.counters["rows"] = ts.mainModule<TUniMainModule>().dbData.recordCount();
+  state.counters["rows"] = rows;
   state.counters["page_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
-  if (v.ReportGuid != kGuid) state.SkipWithError(("the viewer did not open the definition: " + ts.lastMessage()).c_str());
+  if (opened != kGuid) state.SkipWithError(("the viewer did not open the definition: " + ts.lastMessage()).c_str());
 }
 
 void raw(benchmark::State& state, bool pg) {
