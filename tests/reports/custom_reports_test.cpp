@@ -258,13 +258,15 @@ TEST_F(CustomReports, RunReportOpensTheCompanionReportWithTheFiltersInOrder) {
     ts->mainModule<TUniMainModule>().uniconn.execute(
         "UPDATE custgroup SET custgroup_name = 'A&B=\"x\" <y>' WHERE company_id = 1 AND sclocation_id = 1");
   });
+  // Closing frees the form: the hub's menu makes a new one.
   ts->closeForm(f);
   auto& hub = ts->form<TBrindlework>();
   ts->click(hub.CustomReports1);
-  ASSERT_FALSE(f.UniQueryGroups.isEmpty());
-  ts->choose(f.UniDBLCBGroup, f.UniQueryGroups.field("Custgroup_id").asString());
+  auto& g = ts->form<TUniFCustom>();
+  ASSERT_FALSE(g.UniQueryGroups.isEmpty());
+  ts->choose(g.UniDBLCBGroup, g.UniQueryGroups.field("Custgroup_id").asString());
   std::string url;
-  ts->run([&] { url = f.RunReportUrl(); });
+  ts->run([&] { url = g.RunReportUrl(); });
   EXPECT_NE(url.find("&cgname=A%26B%3D%22x%22%20%3Cy%3E&"), std::string::npos) << url;
 }
 
