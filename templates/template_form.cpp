@@ -53,8 +53,7 @@ TUniFTemplate::TUniFTemplate(web::Session& s)
   setCaption("Template Viewer");
   setWidth(980);
   setLayout(web::Layout::Column);
-  for (web::Panel* p : {&UniPTop, &UniPName, &UniPWeights, &UniPValues, &UniPR2, &UniPFlags, &UniPButtons})
-    p->setLayout(web::Layout::Row);
+  // The panels wrap their boxes, so the form never scrolls sideways.
 
   // ---- lists; each company parameter is the session's, set as the list opens
   auto company = [](data::Query& q, const char* param) {

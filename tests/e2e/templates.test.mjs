@@ -79,15 +79,15 @@ test('two vault rows are booked against a job', async () => {
   assert.equal(await rows.nth(3).locator('input[readonly]').first().inputValue(), 'Galaxy S21 Phone');
 
   await rows.nth(1).getByText('Selected').click();
-  await rows.nth(1).locator('input:not([type=checkbox]):not([readonly])').first().fill('3.5');
+  await rows.nth(1).locator('input[type=text]:not([readonly])').first().fill('3.5');
   await rows.nth(3).getByText('Selected').click();
-  await rows.nth(3).locator('input:not([type=checkbox]):not([readonly])').first().fill('0.4');
+  await rows.nth(3).locator('input[type=text]:not([readonly])').first().fill('0.4');
   // The tare picker fills the row it was opened for.
   await rows.nth(3).getByRole('button', { name: 'Select Tare' }).click();
   const tare = vault.locator('.z-fpanel', { hasText: 'Tare Weights' });
   await tare.locator('td', { hasText: 'Plastic tote' }).dblclick();
   await tare.waitFor({ state: 'hidden' });
-  assert.equal(await rows.nth(3).locator('input:not([type=checkbox]):not([readonly])').nth(1).inputValue(), '6');
+  assert.equal(await rows.nth(3).locator('input[type=text]:not([readonly])').nth(1).inputValue(), '6');
 
   const jobBox = field(vault, 'Job #').locator('input');
   await jobBox.fill(job);

@@ -151,6 +151,7 @@ TEST_F(VaultTest, SubmitBooksTheTickedRowsTogether) {
       {"letters as job", {{0, "1"}}, "12ab", {"Please enter a valid Job #"}, 0},
       {"other tenant's job", {{0, "1"}}, other, {"Error adding item: Job " + other + " is not a job of this company."}, 0},
       {"second row fails", {{0, "1"}, {1, "-5"}}, j, {"Error adding item: The weight cannot be negative."}, 0},
+      {"comment too long", {{0, "1"}, {2, "1"}}, j, {"The comments of row 3 take at most 500 characters."}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,6 +160,7 @@ TEST_F(VaultTest, SubmitBooksTheTickedRowsTogether) {
     const int64_t before = items();
     const int64_t lastId = count("SELECT MAX(item_id) FROM item");
     fill(*ts, f, c.rows);
+    if (std::string(c.what) == "comment too long") ts->type(*f.FRows[2].EdtComments, std::string(501, 'c'));
     if (c.rows.size() == 3) {
       ts->type(*f.FRows[0].EdtComments, "Box 'A' <i>x</i> Ø");
       ts->type(*f.FRows[0].EdtPiece, "4");
