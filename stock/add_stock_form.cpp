@@ -235,6 +235,8 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
   UniDBLCBLabel.onChange = [this] { UniDBLCBLabelCloseUp(); };
   UniLTemplate.onClick = [this] {
     UniMainModule().UpdateTemplateID(Template);
+    // Add Stock stays on top of other forms: the viewer it opens goes above it.
+    UniFTemplate().setStayOnTop(true);
     UniFTemplate().showModal();
   };
   UniEItemCount.onChange = [this] { UniEItemCountChange(); };

@@ -115,6 +115,7 @@ TUniFTemplate::TUniFTemplate(web::Session& s)
 
   UniEItemName.setFieldLabel("Template Name");
   UniEItemName.setMaxLength(static_cast<int>(kNameChars));
+  UniEItemName.setWidth(360);
   UniCBType.setFieldLabel("Type");
   UniCBType.onCloseUp = [this] { UniBUpdateItems.setEnabled(true); };
   UniCBDefault.setFieldLabel("Default Activity");
@@ -155,6 +156,7 @@ TUniFTemplate::TUniFTemplate(web::Session& s)
   UniDBLCBR2Data.setListSource(&UniDSR2Data, "R2Description", "R2Description");
   UniDBLCBR2Data.onCloseUp = [this] { dataTouched_ = true; };
   UniMemo1.setFieldLabel("Comments");
+  UniMemo1.setWidth(420);
   UniBEditTemplate.onClick = [this] { UniBEditTemplateClick(); };
   UniBRecalculate.onClick = [this] { UniBRecalculateClick(); };
   UniBUpdateItems.setEnabled(false);
@@ -363,5 +365,7 @@ void TUniFTemplate::UniPCTemplatesChange() {
 
 void TUniFTemplate::UniBRecalculateClick() {
   if (displayedId_ == 0) return;
+  // Above this form, also when this one stays on top of its opener.
+  UniCarbonForm().setStayOnTop(stayOnTop());
   UniCarbonForm().openFor(displayedId_, UniEItemName.text(), false);
 }

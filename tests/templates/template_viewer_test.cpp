@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "session/hub_form.h"
+#include "stock/add_stock_form.h"
 #include "templates/template_form.h"
 #include "tools/carbon_form.h"
 #include "tests/templates/templates_fixture.h"
@@ -194,6 +196,20 @@ TEST_F(TemplateViewerTest, SearchPicksAnotherTemplateAndContainedItemsFollowIt) 
   EXPECT_TRUE(carbon.showing());
   EXPECT_EQ(carbon.UniEditItemTemplateID.text(), "4");
   EXPECT_EQ(carbon.UniEditDesc.text(), "PowerEdge R740 Server");
+}
+
+// Add Stock's "Template" label shows the template chosen there, above Add Stock.
+TEST_F(TemplateViewerTest, AddStocksTemplateLabelOpensItsTemplate) {
+  auto ts = loggedIn();
+  ts->click(ts->form<TBrindlework>().AddStock1);
+  auto& add = ts->form<TUniFormAddStock>();
+  ASSERT_TRUE(add.showing());
+  add.Template = 6;
+  ts->click(add.UniLTemplate);
+  auto& f = ts->form<TUniFTemplate>();
+  EXPECT_TRUE(f.showing() && f.modal() && f.stayOnTop());
+  EXPECT_GT(f.zOrder(), add.zOrder());
+  EXPECT_EQ(f.UniEItemName.text(), "ISR 4331 Router");
 }
 
 // Another tenant's template is neither shown nor saved.
