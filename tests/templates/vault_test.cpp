@@ -168,9 +168,15 @@ TEST_F(VaultTest, SubmitBooksTheTickedRowsTogether) {
     }
     ts->type(f.UniEJobno, c.jobText);
     ts->type(f.UniDTPDate, "2026-11-03");
+    // The last ticked row's call is marked as the batch's last.
+    std::string lastItems;
+    f.UniSPAddStock.beforeExecute = [&](data::Dataset&) { lastItems += f.UniSPAddStock.paramByName("last_item").asString(); };
     ts->clear();
     ts->click(f.UniBSubmit);
     EXPECT_EQ(ts->messages(), c.messages);
+    if (c.booked == 3) {
+      EXPECT_EQ(lastItems, "FFT");
+    }
     EXPECT_EQ(items() - before, c.booked);
     const bool done = c.messages == std::vector<std::string>{"Selected items submitted successfully!"};
     EXPECT_EQ(ts->form<TUniFVault>().showing(), !done);
