@@ -45,6 +45,8 @@ TEST_F(VaultTest, OneRowPerFavouriteAndTheSharedVaults) {
   auto ts = loggedIn();
   auto& f = open(*ts);
   EXPECT_EQ(f.caption(), "Template Vault for " + module(*ts).UserRecord.FullName);
+  // The date of Maintain Stock's current row.
+  EXPECT_EQ(f.UniDTPDate.value(), ts->form<TUniFormProcessStock>().UniSPGrid.field("stkdate").asString().substr(0, 10));
   ASSERT_EQ(f.FRows.size(), 3u);
   EXPECT_EQ(f.UniDBETemplate.text(), "Latitude 5420 Laptop");
   EXPECT_EQ(names(f), (std::vector<std::string>{"Latitude 5420 Laptop", "ThinkPad T14 Laptop", "2.5in SATA Hard Drive"}));
@@ -87,7 +89,11 @@ TEST_F(VaultTest, OneRowPerFavouriteAndTheSharedVaults) {
 TEST_F(VaultTest, OneFavouriteIsTheDesignRowAlone) {
   conn_->execute("DELETE FROM template_vault WHERE respperson_id = 1 AND itemtemplate_id <> 2");
   auto ts = loggedIn();
+  // Without a row in Maintain Stock the date is today.
+  auto& stock = ts->form<TUniFormProcessStock>();
+  ts->run([&] { stock.UniSPGrid.close(); });
   auto& f = open(*ts);
+  EXPECT_EQ(f.UniDTPDate.value(), web::todayIso());
   ASSERT_EQ(f.FRows.size(), 1u);
   EXPECT_EQ(f.FRows[0].Panel, &f.UniPTop);
   EXPECT_EQ(f.FRows[0].ItemTemplateID, 2);
