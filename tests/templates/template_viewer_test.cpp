@@ -165,16 +165,21 @@ TEST_F(TemplateViewerTest, UpdateItemsRetypesTheTemplatesItemsOnly) {
 TEST_F(TemplateViewerTest, SearchPicksAnotherTemplateAndContainedItemsFollowIt) {
   auto ts = loggedIn();
   auto& f = open(*ts, 1);
-  ts->type(f.UniESearch, "Se");
+  ts->type(f.UniESearch, "La");
   EXPECT_FALSE(f.UniPLookup.visible());
-  ts->type(f.UniESearch, "Ser");
+  auto found = [&] {
+    std::vector<std::string> out;
+    for (f.UniSPFindTemplate.first(); !f.UniSPFindTemplate.eof(); f.UniSPFindTemplate.next())
+      out.push_back(f.UniSPFindTemplate.field("Templates").asString());
+    return out;
+  };
+  // Three characters search; only the tenant's templates are found.
+  ts->type(f.UniESearch, "Lat");
   ASSERT_TRUE(f.UniPLookup.visible());
-  // Only the tenant's templates are found.
-  std::vector<std::string> found;
-  for (f.UniSPFindTemplate.first(); !f.UniSPFindTemplate.eof(); f.UniSPFindTemplate.next())
-    found.push_back(f.UniSPFindTemplate.field("Templates").asString());
-  EXPECT_EQ(found, (std::vector<std::string>{"Onsite Data Destruction", "Pickup Service", "PowerEdge R740 Server"}));
-  ts->dblClick(f.UniDBGTemplates, 3);
+  EXPECT_EQ(found(), (std::vector<std::string>{"Latitude 5420 Laptop"}));
+  ts->type(f.UniESearch, "PowerEdge");
+  ASSERT_EQ(found(), (std::vector<std::string>{"PowerEdge R740 Server"}));
+  ts->dblClick(f.UniDBGTemplates, 1);
   EXPECT_FALSE(f.UniPLookup.visible());
   EXPECT_EQ(f.UniESearch.text(), "");
   EXPECT_EQ(f.UniETemplate_ID.text(), "4");
