@@ -365,7 +365,7 @@ void TUniFTemplate::UniPCTemplatesChange() {
 
 void TUniFTemplate::UniBRecalculateClick() {
   if (displayedId_ == 0) return;
-  // Above this form, also when this one stays on top of its opener.
-  UniCarbonForm().setStayOnTop(stayOnTop());
+  // Not modal, yet above this modal form (which may itself stay on top of its opener).
+  UniCarbonForm().setStayOnTop(true);
   UniCarbonForm().openFor(displayedId_, UniEItemName.text(), false);
 }

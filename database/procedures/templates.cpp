@@ -157,7 +157,7 @@ void fetchCompositeContents(data::ProcContext& ctx) {
 
 void fetchCustomerForJob(data::ProcContext& ctx) {
   ctx.setRows(select(ctx,
-      "SELECT v.customer_id, c.customer_name AS custname, c.sclocation_id AS sclocationid "
+      "SELECT v.customer_id, c.customer_name AS custname, COALESCE(c.sclocation_id, v.sclocation_id) AS sclocationid "
       "FROM vehicleschedule v JOIN customer c ON c.customer_id = v.customer_id AND c.company_id = v.company_id "
       "WHERE v.vehicleschedule_id = :jobno AND v.company_id = :company_id"));
 }
