@@ -19,6 +19,7 @@ const web::Color kButtonFace = web::rgb(240, 240, 240);
 const web::Color kLabelBlue = web::rgb(0, 0, 255);
 const web::Color kJobFound = web::rgb(0, 128, 0);
 const web::Color kJobUnknown = web::rgb(255, 0, 0);
+constexpr int kNameWidth = 200;
 // What the item procedure's description parameter takes.
 constexpr size_t kCommentChars = 500;
 
@@ -51,7 +52,7 @@ TUniFVault::TUniFVault(web::Session& s)
       UniSPGetCustFromJob(&UniMainModule().uniconn, "UNIGUI_usp_fetch_customer_for_job;1"),
       UniSPAddStock(&UniMainModule().uniconn, "UNIGUI_add_multipleitem_from_vault;1") {
   setCaption("Template Vault");
-  setWidth(1000);
+  setWidth(1120);
   setLayout(web::Layout::Column);
   UniPBottom.setLayout(web::Layout::Row);
   UniPRows.setLayout(web::Layout::Column);
@@ -100,6 +101,7 @@ TUniFVault::TUniFVault(web::Session& s)
   UniDBETemplate.setDataSource(&UniDSFavourites, "itemtemplate_name");
   UniDBETemplate.setReadOnly(true);
   UniDBETemplate.setColor(kButtonFace);
+  UniDBETemplate.setWidth(kNameWidth);
   for (auto* l : {&UniLTemplate, &UniLWeight, &UniLPiece, &UniLComments}) l->setFontColor(kLabelBlue);
 
   // ---- tare picker
@@ -123,6 +125,9 @@ TRowControls TUniFVault::wireRow(web::Panel& panel, web::CheckBox& check, web::E
   panel.setLayout(web::Layout::Row);
   panel.setColor(kRowColour);
   comments.setMaxLength(static_cast<int>(kCommentChars));
+  // Short numbers leave the room to the template's name and the comments.
+  for (web::Edit* e : {&weight, &tare, &piece}) e->setWidth(80);
+  comments.setWidth(180);
   container.onClick = [this, &tare] { SelectTareClick(tare); };
   panel.onMouseDown = [this, &panel](web::MouseButton, web::ShiftState, int, int) {
     for (auto& r : FRows)
@@ -184,6 +189,7 @@ void TUniFVault::CreateRowPanels() {
     auto& name = make<web::Edit>(panel, "UniETemplateRow" + n, UniQFavourites.field("itemtemplate_name").asString());
     name.setReadOnly(true);
     name.setColor(kButtonFace);
+    name.setWidth(kNameWidth);
     make<web::Label>(panel, "UniLWeightRow" + n, "Weight").setFontColor(kLabelBlue);
     auto& weight = make<web::Edit>(panel, "UniEWeightRow" + n);
     auto& tare = make<web::Edit>(panel, "UniETareRow" + n, "0");
