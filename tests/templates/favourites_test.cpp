@@ -117,6 +117,21 @@ TEST_F(FavouritesTest, ProceduresRefuseAnotherCompanysRows) {
   data::Connection tenant(db_.uri());
   tenant.setTenant(1);
   const std::string otherRow = value("SELECT template_vault_id FROM template_vault WHERE company_id = 2");
+  const std::string job = value("SELECT MIN(vehicleschedule_id) FROM vehicleschedule WHERE company_id = 1");
+  const std::string otherJob = value("SELECT MIN(vehicleschedule_id) FROM vehicleschedule WHERE company_id = 2");
+  // A booking that would go through, with one value replaced.
+  auto vaultItem = [&](const testsupport::ProcArgs& change) {
+    testsupport::ProcArgs args = {{"jobno", std::stoll(job)}, {"respperson_id", demo::kAdminId}, {"itemtemplate_id", 1},
+                                  {"weight", 1.0}, {"stockadded_on", "11-03-2026"}, {"last_item", "T"}};
+    for (const auto& [name, v] : change)
+      for (auto& a : args)
+        if (a.first == name) a.second = v;
+    for (const auto& [name, v] : change)
+      if (name == "parent_item_barcode") args.emplace_back(name, v);
+    return args;
+  };
+  ASSERT_NO_THROW(testsupport::callProcedure(tenant, "UNIGUI_add_multipleitem_from_vault", vaultItem({})));
+  const int64_t items = count("SELECT COUNT(*) FROM item");
   struct Case {
     const char* proc;
     testsupport::ProcArgs args;
@@ -128,12 +143,19 @@ TEST_F(FavouritesTest, ProceduresRefuseAnotherCompanysRows) {
       {"UNIGUI_usp_update_vault_name", {{"respperson_id", demo::kOtherAdminId}, {"vault_name", "Mine now"}}},
       {"UNIGUI_usp_update_vault_name", {{"respperson_id", demo::kAdminId}, {"vault_name", "  "}}},
       {"UNIGUI_usp_fetch_itemtemplate_vault", {{"respperson_id", demo::kOtherAdminId}}},
+      // Booking from a vault: another tenant's template, parent item or job, or a date that is none.
+      {"UNIGUI_add_multipleitem_from_vault", vaultItem({{"itemtemplate_id", 16}})},
+      {"UNIGUI_add_multipleitem_from_vault", vaultItem({{"parent_item_barcode", "OT000001"}})},
+      {"UNIGUI_add_multipleitem_from_vault", vaultItem({{"jobno", std::stoll(otherJob)}})},
+      {"UNIGUI_add_multipleitem_from_vault", vaultItem({{"stockadded_on", "02-30-2026"}})},
+      {"UNIGUI_add_multipleitem_from_vault", vaultItem({{"respperson_id", demo::kOtherAdminId}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.proc);
     EXPECT_THROW(testsupport::callProcedure(tenant, c.proc, c.args), data::DatabaseError);
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM template_vault"), before);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM item"), items);
   EXPECT_EQ(value("SELECT vault_name FROM template_vault WHERE company_id = 2"), demo::kOtherVaultName);
 }
 

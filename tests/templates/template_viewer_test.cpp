@@ -232,6 +232,18 @@ TEST_F(TemplateViewerTest, AnotherTenantsTemplateStaysOut) {
                                            {"CategoryNo", 7.0}, {"subcategoryno", 14.0}, {"acct", "N"}}),
                data::DatabaseError);
   EXPECT_EQ(templateRow(16), before);
+  // Nor does one of its own templates take another tenant's unit or label layout.
+  const auto own = templateRow(1);
+  const double otherUnit = std::stod(value("SELECT uom_id FROM salesuom WHERE company_id = 2"));
+  const double otherLayout = std::stod(value("SELECT bclayout_id FROM bclayout WHERE company_id = 2"));
+  for (const auto& [param, id] : std::vector<std::pair<std::string, double>>{{"salesuom", otherUnit}, {"bclayout_id1", otherLayout}}) {
+    SCOPED_TRACE(param);
+    EXPECT_THROW(testsupport::callProcedure(*conn_, "UNIGUI_Mod_itemtemplate",
+                                            {{"itemtemplateno", 1.0}, {"SubCategoryDesc", "Mine"}, {"company_id", 1},
+                                             {"CategoryNo", 1.0}, {"subcategoryno", 1.0}, {"acct", "N"}, {param, id}}),
+                 data::DatabaseError);
+  }
+  EXPECT_EQ(templateRow(1), own);
 }
 
 }  // namespace
