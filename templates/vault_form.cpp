@@ -175,6 +175,8 @@ void TUniFVault::startRows() {
   FRows.clear();
   const int first = UniQFavourites.isEmpty() ? 0 : UniQFavourites.field("itemtemplate_id").asInteger();
   FRows.push_back(wireRow(UniPTop, UniCheckBox1, UniEdit1, UniEdit3, UniEdit2, UniETare, UniBContainer, first));
+  // Ctrl+F7 opens the vault of an employee who has no favourites yet: no row to book then.
+  UniPTop.setVisible(first != 0);
 }
 
 void TUniFVault::CreateRowPanels() {
@@ -248,6 +250,7 @@ void TUniFVault::RefreshVault(int RespID, const std::string& VaultName) {
   UniQFavourites.first();
   if (FRows.empty()) startRows();
   FRows[0].ItemTemplateID = UniQFavourites.field("itemtemplate_id").asInteger();
+  UniPTop.setVisible(true);
   CreateRowPanels();
   setCaption("Template Vault for " + (VaultName.empty() ? UniMainModule().UserRecord.FullName : VaultName));
 }

@@ -98,6 +98,18 @@ TEST_F(VaultTest, OneFavouriteIsTheDesignRowAlone) {
   EXPECT_EQ(f.FRows[0].Panel, &f.UniPTop);
   EXPECT_EQ(f.FRows[0].ItemTemplateID, 2);
   EXPECT_EQ(f.UniDBETemplate.text(), "ThinkPad T14 Laptop");
+  EXPECT_TRUE(f.UniPTop.visible());
+
+  // Without favourites there is no row to tick.
+  conn_->execute("DELETE FROM template_vault WHERE respperson_id = 1");
+  ts->closeForm(f);
+  auto& empty = open(*ts);
+  EXPECT_FALSE(empty.UniPTop.visible());
+  // A shared vault brings the rows back.
+  for (auto* item : empty.SharedVaults1.items())
+    if (item->caption() == demo::kRestrictedVaultName) ts->click(*item);
+  EXPECT_TRUE(empty.UniPTop.visible());
+  EXPECT_EQ(empty.FRows.size(), 2u);
 }
 
 TEST_F(VaultTest, TarePickerFillsTheRowItWasOpenedFor) {
