@@ -1,20 +1,16 @@
 -- Item templates as the Template Viewer edits them, the default contents of a composite
 -- template, and the favourite templates of an employee's vault with its name and sharing.
 --
--- Runs after stock.sql, stock_intake.sql and stock_actions.sql (files apply in name order), so it
--- extends their tables.
+-- Runs after stock.sql, stock_actions.sql, stock_import.sql and stock_intake.sql (files apply in
+-- name order), so it extends their tables; stock_import.sql already gives templates their
+-- description, processing cost, dimensions and incoming/outgoing marks.
 
--- The values a template carries beyond what an intake copies. includeinaccounting is T or F;
--- salesuom is the salesuom row the template sells in.
+-- The values a template carries beyond those. includeinaccounting is T or F; salesuom is the
+-- salesuom row the template sells in.
 ALTER TABLE itemtemplate ADD COLUMN ebay_value NUMERIC(12,2);
-ALTER TABLE itemtemplate ADD COLUMN categorydet_desc TEXT;
 ALTER TABLE itemtemplate ADD COLUMN tareuom CITEXT(20);
 ALTER TABLE itemtemplate ADD COLUMN salesuom INTEGER;
-ALTER TABLE itemtemplate ADD COLUMN processing_cost NUMERIC(12,2);
 ALTER TABLE itemtemplate ADD COLUMN tech_cut DOUBLE PRECISION;
-ALTER TABLE itemtemplate ADD COLUMN dimensions CITEXT(100);
-ALTER TABLE itemtemplate ADD COLUMN incoming VARCHAR(1) NOT NULL DEFAULT 'N';
-ALTER TABLE itemtemplate ADD COLUMN outgoing VARCHAR(1) NOT NULL DEFAULT 'N';
 ALTER TABLE itemtemplate ADD COLUMN includeinaccounting VARCHAR(1) NOT NULL DEFAULT 'F';
 ALTER TABLE itemtemplate ADD COLUMN account_type VARCHAR(1) NOT NULL DEFAULT 'I';
 ALTER TABLE itemtemplate ADD COLUMN covered VARCHAR(1) NOT NULL DEFAULT 'N';
