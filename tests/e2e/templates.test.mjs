@@ -29,8 +29,13 @@ const form = (name) => page.locator(`.z-form[data-form="${name}"]`);
 const hub = () => form('TBrindlework');
 const field = (f, label) => f.locator('.z-field', { has: page.locator('label', { hasText: new RegExp(`^${label}$`) }) }).first();
 
+// No event of the page is waiting for its answer.
+const idle = () => page.waitForFunction(() => !document.body.classList.contains('z-busy'));
+
+// Each choice is answered before the next: a choice narrows and empties the combos after it.
 async function choose(f, label, item) {
   await field(f, label).locator('select').selectOption({ label: item });
+  await idle();
 }
 
 async function messageOk(text) {
@@ -82,6 +87,7 @@ test('two vault rows are booked against a job', async () => {
   await rows.nth(1).locator('input[type=text]:not([readonly])').first().fill('3.5');
   await rows.nth(3).getByText('Selected').click();
   await rows.nth(3).locator('input[type=text]:not([readonly])').first().fill('0.4');
+  await idle();
   // The tare picker fills the row it was opened for.
   await rows.nth(3).getByRole('button', { name: 'Select Tare' }).click();
   const tare = vault.locator('.z-fpanel', { hasText: 'Tare Weights' });
@@ -92,6 +98,7 @@ test('two vault rows are booked against a job', async () => {
   const jobBox = field(vault, 'Job #').locator('input');
   await jobBox.fill(job);
   await jobBox.blur();
+  await idle();
   await shot('templates-02-vault');
   const popup = page.waitForEvent('popup');
   await vault.getByRole('button', { name: 'Submit', exact: true }).click();
