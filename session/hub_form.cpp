@@ -18,6 +18,7 @@
 #include "stock/main_form.h"
 #include "stock/process_stock_form.h"
 #include "templates/capa_form.h"
+#include "templates/favourites_form.h"
 #include "tools/blanksweep_form.h"
 #include "tools/employee_form.h"
 #include "tools/excel_form.h"
@@ -73,7 +74,7 @@ TBrindlework::TBrindlework(web::Session& s)
   CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
   IncidentReporting2.onClick = [] { MainFormActivity().show(); };
   CustomReports1.onClick = [] { UniFCustom().show(); };
-  ManageFavourites1.onClick = ShowFormNotAvailable;
+  ManageFavourites1.onClick = [] { UniFavourites().showModal(); };
   Accounts1.onClick = [] { AccountingMainForm().show(); };
   CindermintWallet1.onClick = [] { FormWallet().show(); };
   Routes1.onClick = [] { UniFRoutes().show(); };

@@ -9,6 +9,7 @@
 #include "session/char_count.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "templates/template_form.h"
 
 TUniFormAddStock& UniFormAddStock() { return web::formOf<TUniFormAddStock>(); }
 
@@ -232,7 +233,12 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
   UniDBLCBSubCat.onChange = [this] { UniDBLCBSubCatCloseUp(); };
   UniDBLCBTemplate.onChange = [this] { UniDBLCBTemplateCloseUp(); };
   UniDBLCBLabel.onChange = [this] { UniDBLCBLabelCloseUp(); };
-  UniLTemplate.onClick = ShowFormNotAvailable;   // the Template Viewer
+  UniLTemplate.onClick = [this] {
+    UniMainModule().UpdateTemplateID(Template);
+    // Add Stock stays on top of other forms: the viewer it opens goes above it.
+    UniFTemplate().setStayOnTop(true);
+    UniFTemplate().showModal();
+  };
   UniEItemCount.onChange = [this] { UniEItemCountChange(); };
   UniBddMultiple.onClick = [this] { UniBddMultipleClick(); };
   UniBAddCompound.onClick = [this] { UniBAddCompoundClick(); };

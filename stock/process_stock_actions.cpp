@@ -11,6 +11,9 @@
 #include "stock/move_stock_form.h"
 #include "stock/process_stock_form.h"
 #include "stock/ticked_rows.h"
+#include "templates/template_form.h"
+#include "templates/vault_form.h"
+#include "tools/carbon_form.h"
 
 namespace {
 
@@ -133,7 +136,7 @@ void TUniFormProcessStock::BuildActions() {
   ShowVault1.onClick = [this] { ShowVault(false); };
   // Ctrl+F7 opens the template vault from anywhere on the form.
   onKeyDown = [](int key, web::ShiftState shift) {
-    if (key == 118 && shift.ctrl) ShowFormNotAvailable();
+    if (key == 118 && shift.ctrl) UniFVault().showModal();
   };
   UniDBGStock.onDblClick = [this] { UniDBGStockBodyDblClick(); };
   UniBPrintLabel.onClick = [this] { UniBPrintLabelClick(); };
@@ -188,8 +191,15 @@ void TUniFormProcessStock::BuildActions() {
     else ShowFormNotAvailable();
   };
   TestsDeductions1.onClick = ShowFormNotAvailable;
-  ShowTemplate1.onClick = ShowFormNotAvailable;
-  ShowToolkit1.onClick = ShowFormNotAvailable;
+  ShowTemplate1.onClick = [this] {
+    const int id = UniMainModule().UserRecord.TemplateID;
+    UniFTemplate().UniETemplate_ID.setText(std::to_string(id));
+    UniFTemplate().showModal();
+  };
+  ShowToolkit1.onClick = [this] {
+    if (!UniSPGrid.active() || UniSPGrid.isEmpty()) return;
+    UniCarbonForm().openFor(UniMainModule().UserRecord.TemplateID, UniSPGrid.field("itemtemplate_name").asString(), true);
+  };
   AddtoExistingCompounded1.onClick = [this] { AddtoExistingCompounded1Click(); };
   AddtoThisExistingCompounded1.onClick = [this] { AddtoThisExistingCompounded1Click(); };
   ClearSelected1.onClick = [this] { ShowAddToExisting(false); };
@@ -493,8 +503,21 @@ void TUniFormProcessStock::ShowVault(bool auditMode) {
     showMessage("Your Template Vault has not been set up yet");
     return;
   }
-  if (!auditMode) showMessage("Please Ensure you Have the Correct Job #");
-  ShowFormNotAvailable();   // the Template Vault
+  auto& vault = UniFVault();
+  if (auditMode) {
+    vault.UniLParent.setEnabled(true);
+    vault.UniLParent.setFontColor(web::rgb(255, 0, 0));
+    vault.UniEParent.setEnabled(true);
+    vault.UniEParentWeight.setEnabled(true);
+    vault.UniEParent.setText(CurrBarcode);
+    vault.UniEJobno.setText(CurrJobno ? std::to_string(CurrJobno) : std::string());
+    vault.UniEParentWeight.setText(CurrWeight);
+  } else {
+    vault.UniLParent.setEnabled(false);
+    vault.UniEParent.setEnabled(false);
+    showMessage("Please Ensure you Have the Correct Job #");
+  }
+  vault.showModal();
 }
 
 void TUniFormProcessStock::UniDBGStockBodyDblClick() {

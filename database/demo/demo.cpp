@@ -21,6 +21,7 @@
 #include "database/demo/demo_contents.h"
 #include "database/demo/demo_wipe.h"
 #include "database/demo/demo_sfa.h"
+#include "database/demo/demo_templates.h"
 #include "database/passwords.h"
 #include "database/schema.h"
 
@@ -311,7 +312,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   insertAll(conn, "rackdetails", {"company_id", "positional_barcode", "sclocation_id", "sc_sublocation_id", "rack_name", "rowposition", "cellno"},
             {{1, "POS-A-01-R1-C1", 1, 1, "Rack A1", "Row 1", 1}, {1, "POS-A-02-R2-C4", 1, 2, "Rack A2", "Row 2", 4},
              {1, "POS-N-01-R1-C2", 2, 3, "Rack N1", "Row 1", 2}, {2, "POS-Y-01-R1-C1", 3, 4, "Yard 1", "Row 1", 1}});
-  insertAll(conn, "template_vault", {"company_id", "itemtemplate_id", "respperson_id"}, {{1, 1, demo::kAdminId}});
+  loadDemoTemplates(conn);
   conn.execute("UPDATE zorv_schema_info SET demo_version = :v", {{"v", demo::kVersion}});
   syncIdentities(conn);
   loadDemoSales(conn);

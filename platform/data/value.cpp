@@ -69,6 +69,16 @@ std::optional<long long> wholeNumber(std::string_view text) {
   return v;
 }
 
+std::optional<double> decimalNumber(std::string_view text) {
+  const std::string t(trimmed(text));
+  if (t.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double d = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
 namespace {
 
 [[noreturn]] void notA(const std::string& text, const char* what) {

@@ -87,6 +87,9 @@ std::string_view trimmed(std::string_view s);
 // The non-negative whole number of `text` (blanks around it allowed); nothing for anything else
 // (signs, decimals, letters, more than 18 digits).
 std::optional<long long> wholeNumber(std::string_view text);
+// The finite number of `text` as typed into a number box ("12", "-3.5", "1e3"; blanks around it
+// allowed); nothing for anything else ("12kg", "1,5", "inf", "").
+std::optional<double> decimalNumber(std::string_view text);
 
 // Shortest text that reads back as the same double ("2.5", "3", "0.1").
 std::string formatFloat(double d);

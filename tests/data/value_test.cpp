@@ -39,6 +39,17 @@ TEST(Value, WholeNumbersAsTypedOnScreen) {
   for (const auto& c : cases) EXPECT_EQ(data::wholeNumber(c.text), c.want) << '"' << c.text << '"';
 }
 
+TEST(Value, DecimalNumberTakesOnlyAWholeFiniteNumber) {
+  struct Case {
+    const char* text;
+    std::optional<double> want;
+  };
+  const std::vector<Case> cases = {{"12", 12.0},         {" -3.5 ", -3.5},   {"1e3", 1000.0},     {"0", 0.0},
+                                   {"", std::nullopt},   {"12kg", std::nullopt}, {"1,5", std::nullopt},
+                                   {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(data::decimalNumber(c.text), c.want) << '"' << c.text << '"';
+}
+
 TEST(Value, ConversionErrorNamesTheText) {
   try {
     Value("12x").asInteger();

@@ -11,6 +11,9 @@
 #include "platform/data/procedures.h"
 #include "platform/web/links.h"
 #include "session/hub_form.h"
+#include "templates/template_form.h"
+#include "templates/vault_form.h"
+#include "tools/carbon_form.h"
 #include "tests/stock/maintain_stock_fixture.h"
 #include "tests/support/xlsx_reader.h"
 
@@ -405,11 +408,23 @@ TEST_F(StockActionsTest, RowMenuLinksOpenTenantPagesWithTheRowsValues) {
     EXPECT_EQ(url.find('\''), std::string::npos);
   }
   // Entries whose forms come later say so.
-  for (const char* item : {"UseAuditItem1", "UseTemplateVault1", "TestsDeductions1", "ShowToolkit1"}) {
+  for (const char* item : {"UseAuditItem1", "TestsDeductions1"}) {
     ts->clear();
     ts->click(control<web::MenuItem>(f, item));
     EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable}) << item;
   }
+  // The carbon calculator and the Template Viewer open for the row's template.
+  const std::string tpl = value("SELECT itemtemplate_id FROM item WHERE item_barcode = :b", {{"b", bc}});
+  ts->click(f.ShowToolkit1);
+  auto& carbon = ts->form<TUniCarbonForm>();
+  EXPECT_TRUE(carbon.showing() && carbon.modal());
+  EXPECT_EQ(carbon.UniEditItemTemplateID.text(), tpl);
+  EXPECT_EQ(carbon.UniEditDesc.text(), value("SELECT itemtemplate_name FROM itemtemplate WHERE itemtemplate_id = " + tpl));
+  ts->closeForm(carbon);
+  ts->click(f.ShowTemplate1);
+  auto& viewer = ts->form<TUniFTemplate>();
+  EXPECT_TRUE(viewer.showing() && viewer.modal());
+  EXPECT_EQ(viewer.UniETemplate_ID.text(), tpl);
 }
 
 // A row click shows its job's special instructions while the box is ticked; rows of jobs without
@@ -477,26 +492,44 @@ TEST_F(StockActionsTest, VaultCompoundDoubleClickAndCtrlF7) {
   struct Case {
     std::string email;
     std::vector<std::string> fromMenu;
+    bool opens;
   };
-  for (const Case& c : std::vector<Case>{
-           {demo::kAdminEmail, {"Please Ensure you Have the Correct Job #", kFormNotAvailable}},
-           {demo::kTwoRolesEmail, {"Your Template Vault has not been set up yet"}}}) {
+  for (const Case& c : std::vector<Case>{{demo::kAdminEmail, {"Please Ensure you Have the Correct Job #"}, true},
+                                         {demo::kTwoRolesEmail, {"Your Template Vault has not been set up yet"}, false}}) {
     SCOPED_TRACE(c.email);
     auto ts = wideListing({}, c.email);
     auto& f = form(*ts);
     ts->clear();
     ts->click(f.ShowVault1);
     EXPECT_EQ(ts->messages(), c.fromMenu);
+    if (c.opens) {
+      auto& vault = ts->form<TUniFVault>();
+      EXPECT_TRUE(vault.showing() && vault.modal());
+      EXPECT_FALSE(vault.UniEParent.enabled());
+      EXPECT_FALSE(vault.UniEParentWeight.enabled());
+      ts->closeForm(vault);
+    }
     ts->clear();
     ts->click(f.UseTemplateVault1);
-    EXPECT_EQ(ts->messages().back(), c.fromMenu.back());
+    if (c.opens) {
+      EXPECT_TRUE(ts->messages().empty());
+      auto& vault = ts->form<TUniFVault>();
+      EXPECT_TRUE(vault.UniEParentWeight.enabled());
+      ts->closeForm(vault);
+    } else {
+      EXPECT_EQ(ts->messages(), c.fromMenu);
+    }
   }
   auto ts = wideListing({"UniCBCompounded"});
   auto& f = form(*ts);
   ts->clear();
-  ts->pressKey(118, web::ShiftState{true, false, false});
   ts->pressKey(118);
-  EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable});
+  EXPECT_EQ(ts->session().existingForm<TUniFVault>(), nullptr);
+  ts->pressKey(118, web::ShiftState{true, false, false});
+  EXPECT_TRUE(ts->messages().empty());
+  ASSERT_NE(ts->session().existingForm<TUniFVault>(), nullptr);
+  EXPECT_TRUE(ts->form<TUniFVault>().showing());
+  ts->closeForm(ts->form<TUniFVault>());
   // A compound with members opens Compounded Items; a simple row does nothing.
   ts->clear();
   ts->dblClick(f.UniDBGStock, rowOf(f, "DM000001"));
