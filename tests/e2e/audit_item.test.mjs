@@ -26,7 +26,6 @@ const audit = () => page.locator('.z-form[data-form="TUniFAuditItem"]');
 const waste = () => page.locator('.z-form[data-form="TUniFWasteItems"]');
 const grid = () => stock().locator('.z-grid-wrap').first();
 const rowCells = (n) => grid().locator('tbody tr').nth(n).locator('td');
-const menuItem = (caption) => page.locator('.z-popup .z-mi, .z-popup [role=menuitem], .z-popup li', { hasText: caption }).first();
 
 async function messageOk(text) {
   const dlg = page.locator('.z-dialog');
@@ -49,9 +48,10 @@ async function listBarcode(barcode) {
 
 async function rowMenu(caption, sub) {
   await rowCells(0).nth(3).click({ button: 'right' });
-  await page.locator('.z-popup:not([hidden])').waitFor();
-  await menuItem(caption).hover();
-  await menuItem(sub).click();
+  const menu = page.locator('.z-popup:not([hidden])');
+  await menu.waitFor();
+  await menu.locator('.z-mi', { hasText: new RegExp(`^${caption}`) }).first().hover();
+  await menu.locator('.z-mi', { hasText: new RegExp(`^${sub}$`) }).first().click();
 }
 
 test('the demo employee logs in to the stock register', async () => {
@@ -69,12 +69,15 @@ test('the demo employee logs in to the stock register', async () => {
 
 test('a weighed batch is audited: one laptop booked, then the audit finished', async () => {
   await listBarcode('DMG00002');
+  await shot('audit-00-listed');
   await rowMenu('Audit Item', 'Use Audit Item');
   await audit().waitFor();
   await page.waitForFunction(() => document.querySelector('.z-form[data-form="TUniFAuditItem"]')
     ?.textContent.includes('Starting Weight = 420.5'));
   assert.equal(await audit().getByLabel('Currently Auditing Item Barcode').inputValue(), 'DMG00002');
-  await audit().getByLabel('Search', { exact: true }).fill('Latitude');
+  const search = audit().getByLabel('Search', { exact: true });
+  await search.click();
+  await search.pressSequentially('Latitude', { delay: 60 });
   const template = audit().getByLabel('Template', { exact: true });
   await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFAuditItem"] select option')]
     .some((o) => o.textContent === 'Latitude 5420 Laptop'));
@@ -103,13 +106,16 @@ test('a weighed batch is audited: one laptop booked, then the audit finished', a
 });
 
 test('the audit-scrap pool opens with what went in and came out', async () => {
+  // The pool is a compounded item.
+  await stock().getByLabel('Compound', { exact: true }).check();
   await listBarcode('DM-AUDIT');
   await rowMenu('Audit Item', 'Show Waste Item');
   await waste().waitFor();
   assert.equal(await waste().getByLabel('Barcode', { exact: true }).inputValue(), 'DM-AUDIT');
   await page.waitForFunction(() => document.querySelector('.z-form[data-form="TUniFWasteItems"] tbody tr'));
   // The audit just finished put its residual in: 420.5 - 3.5 - 45.
-  assert.match(await waste().textContent(), /372/);
+  await page.waitForFunction(() => document.querySelector('.z-form[data-form="TUniFWasteItems"]')
+    ?.textContent.includes('372'));
   await shot('audit-03-pool');
   await waste().getByText('Weight Out', { exact: true }).click();
   await page.waitForFunction(() => document.querySelector('.z-form[data-form="TUniFWasteItems"]')
