@@ -120,6 +120,8 @@ void loadDemoAudit(data::Connection& conn) {
     p.weight = o.weight;
     p.parent = poolId;
     p.special = o.special;
+    p.job = 1002;   // what the pool holds came from that job's batches
+    p.customer = 1;
     addPiece(conn, p);
     holds -= o.weight;
   }
