@@ -319,8 +319,8 @@ void TUniFAuditItem::UniFormBeforeShow() {
   if (!UniQUOM.active()) {
     UniQUOM.paramByName("companyid").setAsInteger(company);
     UniQUOM.open();
-    if (UniQUOM.locate("uom_name", data::Value("LBS"))) UniDBLCBUOM.setKeyValue(UniQUOM.field("uom_id").asString());
   }
+  if (UniQUOM.locate("uom_name", data::Value("LBS"))) UniDBLCBUOM.setKeyValue(UniQUOM.field("uom_id").asString());
   UniSPGetPartials.close();
   UniSPGetPartials.paramByName("company_id").setAsInteger(company);
   UniSPGetPartials.open();
