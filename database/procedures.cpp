@@ -30,6 +30,7 @@ void registerProcedures() {
     registerStockImportProcedures(cat);
     registerSfaProcedures(cat);
     registerTemplateProcedures(cat);
+    registerAuditProcedures(cat);
   });
 }
 

@@ -6,11 +6,13 @@
 #include "session/export_xlsx.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "stock/audit_item_form.h"
 #include "stock/compound_items_form.h"
 #include "stock/contained_items_form.h"
 #include "stock/move_stock_form.h"
 #include "stock/process_stock_form.h"
 #include "stock/ticked_rows.h"
+#include "stock/waste_items_form.h"
 #include "templates/template_form.h"
 #include "templates/vault_form.h"
 #include "tools/carbon_form.h"
@@ -131,7 +133,13 @@ void TUniFormProcessStock::BuildActions() {
     RMAReturn1.setVisible(UniCBSold.checked());
     UniPopupMenu.popup(x, y);
   };
-  UseAuditItem1.onClick = ShowFormNotAvailable;
+  // The audit form's after-show steps read the barcode and job written just after showing it.
+  UseAuditItem1.onClick = [this] {
+    auto& audit = UniFAuditItem();
+    audit.show();
+    audit.UniEAuditBarcode.setText(CurrBarcode);
+    audit.UniEJobno.setText(UniSPGrid.field("jobnumber").asString());
+  };
   UseTemplateVault1.onClick = [this] { ShowVault(true); };
   ShowVault1.onClick = [this] { ShowVault(false); };
   // Ctrl+F7 opens the template vault from anywhere on the form.
@@ -156,7 +164,7 @@ void TUniFormProcessStock::BuildActions() {
   };
   AuditWaste1.onClick = [this] {
     const int company = UniMainModule().UserRecord.Companyid;
-    if (company == 1 || company == 39) ShowFormNotAvailable();
+    if (company == 1 || company == 39) ShowWasteItems();
   };
   DismantleCompounded1.onClick = [this] { DismantleCompounded1Click(); };
   DeleteItem1.onClick = [this] { DeleteItem1Click(); };
@@ -187,6 +195,11 @@ void TUniFormProcessStock::BuildActions() {
   };
   UniBCancelPosition.onClick = [this] { UniPPositional.setVisible(false); };
   LookInside1.onClick = [this] {
+    // The company's audit-scrap pool is a compound that opens as the pool.
+    if (!AuditSpare.empty() && UniSPGrid.field("item_barcode").asString() == AuditSpare) {
+      ShowWasteItems();
+      return;
+    }
     if (Item_type == "Composite") UniFContained().showModal();   // reads CurrentBarcode
     else ShowFormNotAvailable();
   };
@@ -211,6 +224,12 @@ void TUniFormProcessStock::BuildActions() {
   // ---- clock reminder
   UniLJobTimeText.setFontColor(web::rgb(255, 0, 0));
   UniTimerJob.onTimer = [this] { UniPJobTime.setVisible(!UniPJobTime.visible()); };
+}
+
+void TUniFormProcessStock::ShowWasteItems() {
+  auto& waste = UniFWasteItems();
+  waste.UniEWasteBC.setText(AuditSpare);
+  waste.show();
 }
 
 std::string TUniFormProcessStock::NewGuid() {

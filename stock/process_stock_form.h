@@ -379,6 +379,7 @@ class TUniFormProcessStock : public web::Form {
   void ShowSpecialInstructions();
   void UniBPrintLabelClick();
   void ShowVault(bool auditMode);
+  void ShowWasteItems();
   void UniDBGStockBodyDblClick();
   void CheckMismatchedSerials();
   void UniBUpdateSerialsClick();

@@ -12,6 +12,7 @@
 #include "database/demo/demo_import.h"
 #include "database/demo/demo_intake.h"
 #include "database/demo/demo_accounting.h"
+#include "database/demo/demo_audit.h"
 #include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
 #include "database/demo/demo_quality.h"
@@ -318,6 +319,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoSales(conn);
   loadDemoContents(conn);
   loadDemoImport(conn);
+  loadDemoAudit(conn);
   tx.commit();
 }
 

@@ -26,5 +26,6 @@ void registerStockMoveProcedures(data::ProcedureCatalog& cat);
 void registerStockImportProcedures(data::ProcedureCatalog& cat);
 void registerSfaProcedures(data::ProcedureCatalog& cat);
 void registerTemplateProcedures(data::ProcedureCatalog& cat);
+void registerAuditProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

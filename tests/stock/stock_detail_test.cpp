@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/data/procedures.h"
+#include "stock/waste_items_form.h"
 #include "tests/stock/maintain_stock_fixture.h"
 
 namespace {
@@ -376,7 +377,8 @@ TEST_F(StockDetailTest, CompaniesWithRulesOfTheirOwn) {
     EXPECT_EQ(f.WhereCond.find("stock_item_flag in (#Y#)") != std::string::npos, c.company == 39) << f.WhereCond;
     ts->clear();
     ts->run([&] { f.AuditWaste1.onClick(); });
-    EXPECT_EQ(ts->messages().size(), c.wasteOpens ? 1u : 0u);
+    auto* waste = ts->session().existingForm<TUniFWasteItems>();
+    EXPECT_EQ(waste && waste->showing(), c.wasteOpens);
   }
 }
 
