@@ -266,7 +266,7 @@ void addMultipleItemFromVault(data::ProcContext& ctx) {
       "itemtemplate_id, item_type, stock_item_flag, sclocation_id, sclocation_id2, respperson_id, customer_id, jobnumber, "
       "stockadded_on, weight, uom, tareweight, tareweightuom, target_value, internal_value, ebay_value, carbon_footprint, "
       "r2v3verbage, r2cosmeticdescription, r2productfunctionality, datasanitizationstatus, resalescrap, manufacturer, "
-      "part_number, mmid, piececount, bclayout_id, audit_parent_item_id) VALUES (:company, :stand_in, :name, :description, "
+      "part_number, mmid, piececount, bclayout_id, parent_item_id) VALUES (:company, :stand_in, :name, :description, "
       ":category, :subcategory, :tpl, :type, 'Y', :location, :location, :resp, :customer, :job, :added, :weight, :uom, "
       ":tare, :tareuom, :target, :internal, :ebay, :carbon, :verbiage, :cosmetic, :product, :sanitization, :activity, "
       ":manufacturer, :part, :mmid, :pieces, :layout, :parent)",

@@ -31,5 +31,5 @@ ALTER TABLE template_vault ADD COLUMN vault_name CITEXT(40);
 ALTER TABLE template_vault ADD COLUMN shared CITEXT(1) NOT NULL DEFAULT 'N';
 CREATE INDEX ix_template_vault_company_shared ON template_vault (company_id, shared);
 
--- An item split out of an audited item points at the item it came from.
-ALTER TABLE item ADD COLUMN audit_parent_item_id INTEGER;
+-- An item booked from the vault in audit mode points at the audited item through
+-- item.parent_item_id (see stock_audit.sql), as the audit's own children do.

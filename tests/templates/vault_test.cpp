@@ -245,7 +245,7 @@ TEST_F(VaultTest, AuditModeKeepsToTheParentsWeight) {
     if (c.booked) {
       EXPECT_EQ(ts->messages().front(), "Selected items submitted successfully!");
       EXPECT_EQ(items() - before, 2);
-      EXPECT_EQ(count("SELECT COUNT(*) FROM item WHERE audit_parent_item_id = "
+      EXPECT_EQ(count("SELECT COUNT(*) FROM item WHERE parent_item_id = "
                       "(SELECT item_id FROM item WHERE item_barcode = 'DM000001')"),
                 2);
     } else {
