@@ -29,6 +29,7 @@ void registerProcedures() {
     registerStockMoveProcedures(cat);
     registerStockImportProcedures(cat);
     registerSfaProcedures(cat);
+    registerItemReturnProcedures(cat);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "session/main_module.h"
 #include "stock/compound_items_form.h"
 #include "stock/contained_items_form.h"
+#include "stock/item_properties_form.h"
 #include "stock/move_stock_form.h"
 #include "stock/process_stock_form.h"
 #include "stock/ticked_rows.h"
@@ -187,7 +188,7 @@ void TUniFormProcessStock::BuildActions() {
     if (Item_type == "Composite") UniFContained().showModal();   // reads CurrentBarcode
     else ShowFormNotAvailable();
   };
-  TestsDeductions1.onClick = ShowFormNotAvailable;
+  TestsDeductions1.onClick = [this] { UniFormItemProperties().ShowForBarcode(CurrBarcode); };
   ShowTemplate1.onClick = ShowFormNotAvailable;
   ShowToolkit1.onClick = ShowFormNotAvailable;
   AddtoExistingCompounded1.onClick = [this] { AddtoExistingCompounded1Click(); };

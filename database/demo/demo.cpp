@@ -21,6 +21,7 @@
 #include "database/demo/demo_contents.h"
 #include "database/demo/demo_wipe.h"
 #include "database/demo/demo_sfa.h"
+#include "database/demo/demo_returns.h"
 #include "database/passwords.h"
 #include "database/schema.h"
 
@@ -317,6 +318,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoSales(conn);
   loadDemoContents(conn);
   loadDemoImport(conn);
+  loadDemoReturns(conn);
   tx.commit();
 }
 

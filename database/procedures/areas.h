@@ -25,5 +25,6 @@ void registerStockActionProcedures(data::ProcedureCatalog& cat);
 void registerStockMoveProcedures(data::ProcedureCatalog& cat);
 void registerStockImportProcedures(data::ProcedureCatalog& cat);
 void registerSfaProcedures(data::ProcedureCatalog& cat);
+void registerItemReturnProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db
