@@ -405,7 +405,7 @@ TEST_F(StockActionsTest, RowMenuLinksOpenTenantPagesWithTheRowsValues) {
     EXPECT_EQ(url.find('\''), std::string::npos);
   }
   // Entries whose forms come later say so.
-  for (const char* item : {"UseAuditItem1", "UseTemplateVault1", "TestsDeductions1", "ShowToolkit1"}) {
+  for (const char* item : {"UseAuditItem1", "UseTemplateVault1", "ShowToolkit1"}) {
     ts->clear();
     ts->click(control<web::MenuItem>(f, item));
     EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable}) << item;
