@@ -104,11 +104,13 @@ TUniFReturns::TUniFReturns(web::Session& s)
   UniPDetail.setLayout(web::Layout::Flow);
   UniPDetailButtons.setLayout(web::Layout::Row);
   UniDBNotes.setFieldLabel("Notes");
-  UniDBNotes.setFlex(1);
+  UniDBNotes.setWidth(700);
+  UniDBNotes.setHeight(140);
   UniTSRMA.setEnabled(false);
 
   UniEBarcode.onChange = [this] { UniEBarcodeChange(); };
   UniEBarcode.onEnter = [this] { UniEBarcodeEnter(); };
+  UniENewReason.setEmptyText("Type a reason");
   UniENewReason.onChange = [this] { UniEBarcodeChange(); };
   UniENewReason.onEnter = [this] { UniEBarcodeEnter(); };
   UniESearchLast.onChange = [this] { UniESearchLastChange(); };
