@@ -79,7 +79,8 @@ Searching open(const std::string& uri, Case c) {
   auto& f = *out.form;
   if (c == Case::Barcode) {
     ts.enter(f.UniEBarcode);
-    ts.type(f.UniEBarcode, "B" + std::to_string(company) + "-001");
+    // A scanned prefix long enough for the form to search (more than 6 characters).
+    ts.type(f.UniEBarcode, "B" + std::to_string(company) + "-00123");
   } else if (c == Case::Company) {
     ts.enter(f.UniESearchCompany);
     ts.type(f.UniESearchCompany, "Customer 17");

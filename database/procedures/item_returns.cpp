@@ -249,7 +249,7 @@ void fetchSalesData(data::ProcContext& ctx) {
   s.sortBy = ctx.inText("sortby");
   s.ascDesc = ctx.inText("ascdesc");
   returns::SoldItemsSql q = returns::soldItemsSql(s);
-  ctx.setRowsOf(std::move(q.sql), std::move(q.binds));
+  ctx.setRowsOf(std::move(q.sql), std::move(q.binds), std::move(q.countSql));
 }
 
 }  // namespace
@@ -285,15 +285,18 @@ SoldItemsSql soldItemsSql(const SoldItemsSearch& s) {
     q.binds.emplace_back("dayafter", Value(dayAfter(s.to)));
   }
   std::string order = orderByClause(kSort, s.sortBy, s.ascDesc);
+  const std::string lines = "FROM salestr st JOIN sales sa ON sa.sales_id = st.sales_id AND sa.company_id = st.company_id "
+                            "JOIN item i ON i.item_id = st.item_id AND i.company_id = st.company_id ";
+  const std::string buyer = "LEFT JOIN customer cu ON cu.customer_id = sa.customer_id ";
+  // The count reads the buyer only when a condition names it.
+  q.countSql = "SELECT COUNT(*) " + lines + (s.lastName.empty() && s.companyName.empty() ? "" : buyer) + where;
   q.sql =
       "SELECT cu.n_last, COALESCE(cu.n_company, cu.customer_name) AS n_company, c.category_name, s.subcategory_name, "
       "t.itemtemplate_name, i.itemtemplate_id, CAST(sa.sales_date AS VARCHAR(10)) AS soldon, st.salestr_value, "
       "r.respperson_name, sa.respperson_id, l.sclocation_name, i.item_id, i.item_barcode, "
       "CASE WHEN p.prid IS NULL THEN 'N' ELSE 'Y' END AS \"RMA\", i.item_name AS \"Item_Name\", "
       "COALESCE(p.rmanumber, '') AS \"RMANo\", i.jobnumber "
-      "FROM salestr st JOIN sales sa ON sa.sales_id = st.sales_id AND sa.company_id = st.company_id "
-      "JOIN item i ON i.item_id = st.item_id AND i.company_id = st.company_id "
-      "LEFT JOIN customer cu ON cu.customer_id = sa.customer_id "
+      + lines + buyer +
       "LEFT JOIN category c ON c.category_id = i.category_id "
       "LEFT JOIN subcategory s ON s.subcategory_id = i.subcategory_id "
       "LEFT JOIN itemtemplate t ON t.itemtemplate_id = i.itemtemplate_id "

@@ -23,6 +23,7 @@ struct SoldItemsSearch {
 struct SoldItemsSql {
   std::string sql;
   data::Binds binds;
+  std::string countSql;   // how many rows `sql` lists, with the same marks and none of its lookups
 };
 
 // Every value is bound; the sort column is one of the listed columns (else the item name).
