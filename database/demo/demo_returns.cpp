@@ -54,6 +54,7 @@ void addRma(data::Connection& conn, const std::string& barcode, const char* reas
                {{"p", prid}, {"c", l[3]}, {"i", l[4]}, {"st", l[0]}, {"n", notes}});
 }
 
+// Bales of the company's first job, added over the last month.
 void addCommodities(data::Connection& conn) {
   const int64_t category = conn.insert(
       "INSERT INTO category (company_id, category_name) VALUES (:c, :n)",
@@ -70,9 +71,10 @@ void addCommodities(data::Connection& conn) {
     std::snprintf(barcode, sizeof barcode, "DMK%05d", n);
     conn.execute(
         "INSERT INTO item (company_id, item_barcode, item_name, category_id, subcategory_id, itemtemplate_id, "
-        "item_type, stock_item_flag, sclocation_id, sclocation_id2, respperson_id, customer_id, stockadded_on, weight, "
-        "uom, resalescrap) VALUES (:c, :b, 'Copper Scrap Bale', :cat, :sub, :tpl, 'S', 'Y', :loc, :loc, :r, "
-        "(SELECT MIN(customer_id) FROM customer WHERE company_id = :c), :d, :w, 'LBS', 'S')",
+        "item_type, stock_item_flag, sclocation_id, sclocation_id2, respperson_id, customer_id, jobnumber, stockadded_on, "
+        "weight, uom, resalescrap) SELECT :c, :b, 'Copper Scrap Bale', :cat, :sub, :tpl, 'S', 'Y', :loc, :loc, :r, "
+        "v.customer_id, v.vehicleschedule_id, :d, :w, 'LBS', 'S' FROM vehicleschedule v WHERE v.vehicleschedule_id = "
+        "(SELECT MIN(vehicleschedule_id) FROM vehicleschedule WHERE company_id = :c)",
         {{"c", demo::kCompanyId}, {"b", barcode}, {"cat", category}, {"sub", sub}, {"tpl", tpl},
          {"loc", demo::kMainLocationId}, {"r", demo::kAdminId}, {"d", isoDateFromToday(-(n * 4))},
          {"w", 200.0 + 10 * n}});
