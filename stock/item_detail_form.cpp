@@ -154,7 +154,9 @@ TuniFormItem::TuniFormItem(web::Session& s)
   }
   UniDBDTPAdded.setDataSource(&UniDSItem, "STOCKADDED_ON");
   UniDBDTPAdded.setFieldLabel("Added on");
-  UniECustomerName.setFieldLabel("Customer Name");
+  // The caption opens the customer change; the box beside it shows the grid row's customer.
+  UniLCustomer.setFontColor(web::colors::Blue);
+  UniLCustomer.setHint("Click to change the item's customer");
   UniECustomerName.setReadOnly(true);
 
   UniDBGContained.setDataSource(&UniDSContained);
