@@ -1,14 +1,9 @@
 #include "stock/item_detail_form.h"
 
-#include "platform/data/procedures.h"
 #include "session/char_count.h"
 #include "session/dates.h"
 #include "session/main_module.h"
 #include "stock/item_properties_form.h"
-
-namespace {
-constexpr const char* kContainedProc = "usp_fetch_contained_item_forstock;1";
-}
 
 TuniFormItem& uniFormItem() { return web::formOf<TuniFormItem>(); }
 
@@ -16,7 +11,7 @@ TuniFormItem::TuniFormItem(web::Session& s)
     : Form(s, "TuniFormItem"),
       UniSPGrid(&UniMainModule().uniconn, "UNIGUI_usp_fetch_item_with_conditions;1"),
       UniTableItem(&UniMainModule().uniconn, "item"),
-      UniSPContained(&UniMainModule().uniconn, kContainedProc),
+      UniSPContained(&UniMainModule().uniconn, "usp_fetch_contained_item_forstock;1"),
       UniSPLookupCustomer(&UniMainModule().uniconn, "UNIGUI_usp_fetch_customer_for_company;1"),
       // Only an item and a customer of the session's company are ever paired.
       UniQUpdateCust(&UniMainModule().uniconn,
@@ -274,8 +269,7 @@ void TuniFormItem::UniTableItemAfterScroll() {
   const std::string barcode = item ? UniTableItem.field("item_barcode").asString() : std::string();
   UniLContained.setCaption("Contained Items for Item Barcode " + barcode);
   UniSPContained.close();
-  // Contained items are listed where the deployment has their procedure.
-  if (!item || !data::ProcedureCatalog::instance().find(kContainedProc)) return;
+  if (!item) return;
   UniSPContained.paramByName("item_barcode").setAsString(barcode);
   UniSPContained.paramByName("company_id").setAsInteger(UniMainModule().UserRecord.Companyid);
   UniSPContained.open();

@@ -1,12 +1,11 @@
-// Small readers the item forms' tests share: a listed row by a field's value, and one value of a
-// statement run on the test database.
+// What the item forms' tests share besides the Maintain Stock fixture: a listed row by a field's
+// value.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/data/connection.h"
 #include "platform/data/dataset.h"
 
 namespace stocktest {
@@ -18,13 +17,6 @@ inline int rowWhere(data::Dataset& ds, const char* field, const std::string& val
     if (ds.rowValue(r, col).asString() == value) return r;
   ADD_FAILURE() << value << " is not listed";
   return 1;
-}
-
-// The first column of the first row, "<none>" without rows.
-inline std::string firstValue(const std::string& uri, const std::string& sql, const data::Binds& binds = {}) {
-  data::Connection c(uri);
-  auto rs = c.select(sql, binds);
-  return rs.rows.empty() ? "<none>" : rs.rows[0][0].asString();
 }
 
 }  // namespace stocktest

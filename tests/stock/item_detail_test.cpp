@@ -46,8 +46,7 @@ class ItemDetailTest : public MaintainStockTest {
     std::sort(out.begin(), out.end());
     return out;
   }
-  static int rowOf(data::Dataset& ds, const std::string& barcode) { return rowWhere(ds, "item_barcode", barcode); }
-  std::string value(const std::string& sql, const data::Binds& binds = {}) { return firstValue(db_.uri(), sql, binds); }
+  static int listedRow(data::Dataset& ds, const std::string& barcode) { return rowWhere(ds, "item_barcode", barcode); }
 };
 
 TEST_F(ItemDetailTest, TheGridListsTheCompanysCommoditiesOfThePickersMonth) {
@@ -104,7 +103,7 @@ TEST_F(ItemDetailTest, TheListingTakesEitherParameterList) {
 TEST_F(ItemDetailTest, EditItemPostsTheRecordOfTheGridRow) {
   auto ts = loggedIn();
   auto& f = open(*ts);
-  ts->cellClick(f.UniDBGStock, rowOf(f.UniSPGrid, "DMK00003"));
+  ts->cellClick(f.UniDBGStock, listedRow(f.UniSPGrid, "DMK00003"));
   EXPECT_EQ(ts->mainModule<TUniMainModule>().UserRecord.StartItem, value("SELECT item_id FROM item WHERE item_barcode = 'DMK00003'"));
   EXPECT_FALSE(f.UniBEditItem.enabled());
   ts->selectTab(f.UniTSItem);
@@ -133,7 +132,7 @@ TEST_F(ItemDetailTest, EditItemPostsTheRecordOfTheGridRow) {
 TEST_F(ItemDetailTest, CustomerChangeAfterABarcodeSearchGoesToTheFoundItem) {
   auto ts = loggedIn();
   auto& f = open(*ts);
-  ts->cellClick(f.UniDBGStock, rowOf(f.UniSPGrid, "DMK00002"));
+  ts->cellClick(f.UniDBGStock, listedRow(f.UniSPGrid, "DMK00002"));
   const std::string clicked = value("SELECT COALESCE(customer_id, 0) FROM item WHERE item_barcode = 'DMK00002'");
   ts->type(f.UniESearchBarcode, "DMK-LONG-");   // 9 characters: no search
   EXPECT_EQ(f.UniSPGrid.field("item_barcode").asString(), "DMK00002");

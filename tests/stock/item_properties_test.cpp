@@ -28,14 +28,13 @@ class ItemPropertiesTest : public MaintainStockTest {
     ts.run([&] { UniFormItemProperties().ShowForBarcode(barcode); });
     return ts.form<TUniFormItemProperties>();
   }
-  static int rowOf(data::Dataset& ds, const char* field, const std::string& value) { return rowWhere(ds, field, value); }
+  static int listedRow(data::Dataset& ds, const char* field, const std::string& value) { return rowWhere(ds, field, value); }
   static std::vector<std::string> column(data::Dataset& ds, const char* field) {
     std::vector<std::string> out;
     const int col = ds.field(field).index();
     for (int r = 1; r <= ds.recordCount(); ++r) out.push_back(ds.rowValue(r, col).asString());
     return out;
   }
-  std::string value(const std::string& sql) { return firstValue(db_.uri(), sql); }
   std::string otherTenant() {
     return value("SELECT (SELECT COUNT(*) FROM item_deductions WHERE company_id = 2) || '/' || "
                  "(SELECT COUNT(*) FROM manual_testresults WHERE company_id = 2) || '/' || "
@@ -46,11 +45,7 @@ class ItemPropertiesTest : public MaintainStockTest {
 TEST_F(ItemPropertiesTest, MaintainStocksMenuShowsTheRowsItemModallyOnTheDeductionsTab) {
   auto ts = loggedIn();
   auto& stock = form(*ts);
-  const auto listed = barcodes(stock);
-  const auto at = std::find(listed.begin(), listed.end(), kClean);
-  ASSERT_NE(at, listed.end());
-  const int row = static_cast<int>(at - listed.begin()) + 1;
-  ts->goToPage(stock.UniDBGStock, (row - 1) / stock.UniDBGStock.pageSize);
+  const int row = rowOf(stock, kClean);
   ts->rightClick(stock.UniDBGStock, row, 0, 40, 40);
   ts->click(stock.TestsDeductions1);
   auto& f = ts->form<TUniFormItemProperties>();
@@ -111,10 +106,10 @@ TEST_F(ItemPropertiesTest, EveryMenuActionIsReadBackFromItsTable) {
     data::StoredProc* lists[] = {&f.UniSPDeductions, &f.UniSPManualTest, &f.UniSPBlanksweep};
     if (c.tab > 0) ts->selectTab(*tabs[c.tab]);
     data::StoredProc& list = *lists[c.tab];
-    ts->rightClick(*grids[c.tab], rowOf(list, c.rowField, c.rowValue), 0, 30, 30);
+    ts->rightClick(*grids[c.tab], listedRow(list, c.rowField, c.rowValue), 0, 30, 30);
     ts->click(c.item(f));
     EXPECT_EQ(ts->lastMessage(), "");
-    EXPECT_EQ(list.rowValue(rowOf(list, c.rowField, c.rowValue), list.field(c.listField).index()).asString(), c.listed);
+    EXPECT_EQ(list.rowValue(listedRow(list, c.rowField, c.rowValue), list.field(c.listField).index()).asString(), c.listed);
     EXPECT_EQ(value(c.sql), c.stored);
     ts->closeForm(f);
   }
@@ -125,12 +120,12 @@ TEST_F(ItemPropertiesTest, RecordedDeductionsAreRedAndKeyTestsGreenOrRed) {
   auto ts = loggedIn();
   auto& f = open(*ts, kRecorded);
   // DM000021 has "Cracked screen" recorded, "Keyboard damage" not.
-  web::GridRow keyboard(f.UniSPDeductions, rowOf(f.UniSPDeductions, "deduction_description", "Keyboard damage"));
+  web::GridRow keyboard(f.UniSPDeductions, listedRow(f.UniSPDeductions, "deduction_description", "Keyboard damage"));
   web::CellAttribs plain;
   f.UniDBGDeductions.onDrawColumnCell(keyboard, 0, plain);
   EXPECT_EQ(keyboard.text("Deductionavailable"), "No");
   EXPECT_EQ(plain.fontColor, web::Color{});
-  web::GridRow crackedScreen(f.UniSPDeductions, rowOf(f.UniSPDeductions, "deduction_description", "Cracked screen"));
+  web::GridRow crackedScreen(f.UniSPDeductions, listedRow(f.UniSPDeductions, "deduction_description", "Cracked screen"));
   web::CellAttribs c;
   f.UniDBGDeductions.onDrawColumnCell(crackedScreen, 1, c);
   EXPECT_EQ(crackedScreen.text("Deductionavailable"), "Yes");
@@ -145,15 +140,15 @@ TEST_F(ItemPropertiesTest, RecordedDeductionsAreRedAndKeyTestsGreenOrRed) {
   // Powers on and Display works are key functions and passed; Webcam is no key function.
   for (const Want& w : {Want{"Powers on", "Yes", web::colors::Green}, Want{"Webcam works", "No", web::Color{}}}) {
     SCOPED_TRACE(w.test);
-    web::GridRow row(f.UniSPManualTest, rowOf(f.UniSPManualTest, "testcondition", w.test));
+    web::GridRow row(f.UniSPManualTest, listedRow(f.UniSPManualTest, "testcondition", w.test));
     web::CellAttribs attr;
     f.UniDBGManual.onDrawColumnCell(row, 0, attr);
     EXPECT_EQ(row.text("Tested"), w.tested);
     EXPECT_EQ(attr.fontColor, w.colour);
   }
-  ts->rightClick(f.UniDBGManual, rowOf(f.UniSPManualTest, "testcondition", "Powers on"), 0, 30, 30);
+  ts->rightClick(f.UniDBGManual, listedRow(f.UniSPManualTest, "testcondition", "Powers on"), 0, 30, 30);
   ts->click(f.Failed1);
-  web::GridRow failed(f.UniSPManualTest, rowOf(f.UniSPManualTest, "testcondition", "Powers on"));
+  web::GridRow failed(f.UniSPManualTest, listedRow(f.UniSPManualTest, "testcondition", "Powers on"));
   web::CellAttribs red;
   f.UniDBGManual.onDrawColumnCell(failed, 0, red);
   EXPECT_EQ(red.fontColor, web::colors::Red);

@@ -24,8 +24,7 @@ class ReturnsTest : public MaintainStockTest {
     ts.click(ts.form<TBrindlework>().RMAReturns1);
     return ts.form<TUniFReturns>();
   }
-  static int rowOf(data::Dataset& ds, const std::string& barcode) { return rowWhere(ds, "item_barcode", barcode); }
-  std::string value(const std::string& sql, const data::Binds& binds = {}) { return firstValue(db_.uri(), sql, binds); }
+  static int listedRow(data::Dataset& ds, const std::string& barcode) { return rowWhere(ds, "item_barcode", barcode); }
   std::string otherTenant() {
     return value("SELECT (SELECT COUNT(*) FROM purchasereturns WHERE company_id = 2) || '/' || "
                  "(SELECT COALESCE(MAX(notes), '') FROM purchasereturnstr WHERE company_id = 2) || '/' || "
@@ -35,7 +34,7 @@ class ReturnsTest : public MaintainStockTest {
   void pick(TestSession& ts, TUniFReturns& f, const std::string& barcode) {
     ts.enter(f.UniEBarcode);
     ts.type(f.UniEBarcode, barcode);
-    ts.cellClick(f.UniDBGSold, rowOf(f.UniSPSold, barcode));
+    ts.cellClick(f.UniDBGSold, listedRow(f.UniSPSold, barcode));
   }
   void approve(TestSession& ts, TUniFReturns& f, const std::string& reason) {
     ts.click(f.UniBReturn);
@@ -146,7 +145,7 @@ TEST_F(ReturnsTest, ApproveIssuesAnRmaForTheClickedRowAndShowsItsDetail) {
   // The reason edit shares the barcode's handlers: typing it clears the other searches and the
   // list reloads, but the RMA is still for the row clicked.
   ts->type(f.UniEBarcode, "DM00001");
-  ts->cellClick(f.UniDBGSold, rowOf(f.UniSPSold, db::demo::kSoldItemBarcode));
+  ts->cellClick(f.UniDBGSold, listedRow(f.UniSPSold, db::demo::kSoldItemBarcode));
   ts->type(f.UniENewReason, "Screen flickers");
   ts->clear();
   ts->click(f.UniBApprove);
@@ -160,7 +159,7 @@ TEST_F(ReturnsTest, ApproveIssuesAnRmaForTheClickedRowAndShowsItsDetail) {
                   {{"r", rma}}),
             "Screen flickers/O/1");
 
-  const int row = rowOf(f.UniSPSold, db::demo::kSoldItemBarcode);
+  const int row = listedRow(f.UniSPSold, db::demo::kSoldItemBarcode);
   web::GridRow shown(f.UniSPSold, row);
   web::CellAttribs a;
   f.UniDBGSold.onDrawColumnCell(shown, 0, a);
@@ -175,7 +174,7 @@ TEST_F(ReturnsTest, ApproveIssuesAnRmaForTheClickedRowAndShowsItsDetail) {
   // A row without an RMA disables the tab and empties its boxes.
   ts->type(f.UniDTPFrom, "2000-01-01");
   ts->type(f.UniEBarcode, "DM000017");
-  ts->cellClick(f.UniDBGSold, rowOf(f.UniSPSold, "DM000017"));
+  ts->cellClick(f.UniDBGSold, listedRow(f.UniSPSold, "DM000017"));
   EXPECT_FALSE(f.UniTSRMA.enabled());
   EXPECT_EQ(f.UniDBERMANo.text(), "");
   EXPECT_EQ(otherTenant(), before);
@@ -237,7 +236,7 @@ TEST_F(ReturnsTest, NotesAndReceivedGoodBringTheItemBackOnce) {
   EXPECT_FALSE(f.UniBGood.enabled());
   // Pressed again after the detail is shown anew: refused, nothing changes.
   ts->selectTab(f.UniTSFind);
-  ts->cellClick(f.UniDBGSold, rowOf(f.UniSPSold, db::demo::kRmaItemBarcode));
+  ts->cellClick(f.UniDBGSold, listedRow(f.UniSPSold, db::demo::kRmaItemBarcode));
   ts->selectTab(f.UniTSRMA);
   ts->clear();
   ts->click(f.UniBGood);
