@@ -31,6 +31,7 @@ void registerProcedures() {
     registerSfaProcedures(cat);
     registerTemplateProcedures(cat);
     registerAuditProcedures(cat);
+    registerItemReturnProcedures(cat);
   });
 }
 

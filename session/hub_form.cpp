@@ -15,8 +15,10 @@
 #include "session/login_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
+#include "stock/item_detail_form.h"
 #include "stock/main_form.h"
 #include "stock/process_stock_form.h"
+#include "stock/returns_form.h"
 #include "templates/capa_form.h"
 #include "templates/favourites_form.h"
 #include "tools/blanksweep_form.h"
@@ -68,7 +70,7 @@ TBrindlework::TBrindlework(web::Session& s)
   ProcessStock1.onClick = [] { UniFormProcessStock().show(); };
   hroughput1.onClick = [] { MainForm().show(); };
   Blanksweep1.onClick = [] { UniFormBlanksweep().show(); };
-  Item1.onClick = ShowFormNotAvailable;
+  Item1.onClick = [] { uniFormItem().show(); };
   Login1.onClick = [this] { Login1Click(); };
   ImportData.onClick = [] { UniFormExcel().show(); };
   CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
@@ -80,9 +82,9 @@ TBrindlework::TBrindlework(web::Session& s)
   Routes1.onClick = [] { UniFRoutes().show(); };
   mnuWarehouseEdit.onClick = [] { frmWareHouseEditor().show(); };
   mnuWarehouseView.onClick = [] { frmWareHouseViewer().show(); };
-  for (auto* item : {&SetupWizard1, &RMAReturns1})
-    item->onClick = ShowFormNotAvailable;
+  SetupWizard1.onClick = ShowFormNotAvailable;
   SFAMaintenance1.onClick = [] { UniFActions().showModal(); };
+  RMAReturns1.onClick = [] { UniFReturns().show(); };
 
   AddEmployee1.onClick = [] { UniFEmployee().show(); };
   CAPA.onClick = [] { UniFCAPA().show(); };

@@ -9,6 +9,7 @@
 #include "stock/audit_item_form.h"
 #include "stock/compound_items_form.h"
 #include "stock/contained_items_form.h"
+#include "stock/item_properties_form.h"
 #include "stock/move_stock_form.h"
 #include "stock/process_stock_form.h"
 #include "stock/ticked_rows.h"
@@ -203,7 +204,7 @@ void TUniFormProcessStock::BuildActions() {
     if (Item_type == "Composite") UniFContained().showModal();   // reads CurrentBarcode
     else ShowFormNotAvailable();
   };
-  TestsDeductions1.onClick = ShowFormNotAvailable;
+  TestsDeductions1.onClick = [this] { UniFormItemProperties().ShowForBarcode(CurrBarcode); };
   ShowTemplate1.onClick = [this] {
     const int id = UniMainModule().UserRecord.TemplateID;
     UniFTemplate().UniETemplate_ID.setText(std::to_string(id));

@@ -23,6 +23,7 @@
 #include "database/demo/demo_wipe.h"
 #include "database/demo/demo_sfa.h"
 #include "database/demo/demo_templates.h"
+#include "database/demo/demo_returns.h"
 #include "database/passwords.h"
 #include "database/schema.h"
 
@@ -320,6 +321,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoContents(conn);
   loadDemoImport(conn);
   loadDemoAudit(conn);
+  loadDemoReturns(conn);
   tx.commit();
 }
 

@@ -225,6 +225,21 @@ void addItems(ItemSink& sink, const Tenant& t, int count, std::mt19937_64& rng, 
   }
 }
 
+// One sale per sold item, as Sell Stock's finalising writes them: to the item's customer, by
+// the tenant's employee, on the sold date, at the sold amount.
+void addSales(data::Connection& conn, int company) {
+  conn.execute("INSERT INTO sales (company_id, customer_id, respperson_id, sales_date, guid, totalvalue, totaltax) "
+               "SELECT company_id, customer_id, respperson_id, solddate, 'GEN-' || CAST(item_id AS VARCHAR(20)), "
+               "COALESCE(soldamount, 0), 0 FROM item WHERE company_id = :c AND stock_item_flag = 'S' "
+               "AND solddate IS NOT NULL AND customer_id IS NOT NULL ORDER BY item_id",
+               {{"c", company}});
+  conn.execute("INSERT INTO salestr (sales_id, company_id, item_id, salestr_value, salestr_tax, uom) "
+               "SELECT s.sales_id, s.company_id, i.item_id, s.totalvalue, 0, 'Each' FROM sales s "
+               "JOIN item i ON i.item_id = CAST(SUBSTR(s.guid, 5) AS INTEGER) "
+               "WHERE s.company_id = :c AND s.guid LIKE 'GEN-%'",
+               {{"c", company}});
+}
+
 struct IndexDef {
   std::string name, sql;
 };
@@ -280,6 +295,7 @@ BenchData generate(data::Connection& conn, const std::vector<int>& counts, uint6
       throw;
     }
     for (const auto& ix : indexes) conn.execute(ix.sql);
+    for (int company : out.companyIds) addSales(conn, company);
     if (!pg) tx.commit();
   }
   conn.execute("ANALYZE");

@@ -27,5 +27,6 @@ void registerStockImportProcedures(data::ProcedureCatalog& cat);
 void registerSfaProcedures(data::ProcedureCatalog& cat);
 void registerTemplateProcedures(data::ProcedureCatalog& cat);
 void registerAuditProcedures(data::ProcedureCatalog& cat);
+void registerItemReturnProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

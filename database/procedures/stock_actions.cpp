@@ -42,16 +42,6 @@ StockItem itemByBarcode(data::Connection& conn, const Value& company, const std:
   return {r.rows[0][0], r.rows[0][1].asString(), r.rows[0][2].asString(), r.rows[0][3].asString()};
 }
 
-Value requireCompany(data::ProcContext& ctx) {
-  const Value& c = ctx.in("company_id");
-  if (c.isNull() || c.asInt64() <= 0) throw DatabaseError("No company given.");
-  return c;
-}
-
-Value companyOf(data::ProcContext& ctx, const char* employeeParam) {
-  return Value(static_cast<long long>(companyOfEmployee(ctx.conn, ctx.in(employeeParam))));
-}
-
 std::string requireGuid(data::ProcContext& ctx) {
   std::string g = trimmed(ctx.inText("guid"));
   if (g.empty()) throw DatabaseError("No batch GUID given.");

@@ -359,7 +359,7 @@ std::vector<std::pair<std::string, std::string>> selectList(data::Backend backen
       "CAST(i.destroydate AS VARCHAR(10))", "cu.customer_address",
       "CASE WHEN EXISTS (SELECT 1 FROM brevane_testresults b WHERE b.item_id = i.item_id) THEN 'Y' ELSE 'N' END",
       "CASE WHEN EXISTS (SELECT 1 FROM manual_testresults m WHERE m.item_id = i.item_id) THEN 'Y' ELSE 'N' END",
-      deductionList, "i.company_id",
+      deductionList, "COALESCE(cu.n_company, cu.customer_name)",
       "CASE WHEN EXISTS (SELECT 1 FROM item_deductions d2 WHERE d2.item_id = i.item_id) THEN 'Y' ELSE 'N' END",
       "i.soldamount", "i.salestatus", "i.itemtemplate_id", "i.datawipe", "i.category_id", "i.subcategory_id",
       "i.sclocation_id", "i.sclocation_id2", "CAST(i.solddate AS VARCHAR(10))", "i.tareweight", "i.tareweightuom",
@@ -497,10 +497,59 @@ ListingSql listingSql(const std::optional<StockFilter>& filter, data::Backend ba
 namespace db {
 namespace {
 
+// The one-letter codes of `text` that are among `allowed` (a text such as "Y", "Y,S" or
+// "('Y','S')"); every allowed code when it names none.
+std::vector<std::string> codesOf(const std::string& text, std::string_view allowed) {
+  std::vector<std::string> out;
+  for (char c : text)
+    if (allowed.find(c) != std::string_view::npos && std::find(out.begin(), out.end(), std::string(1, c)) == out.end())
+      out.emplace_back(1, c);
+  if (out.empty())
+    for (char c : allowed) out.emplace_back(1, c);
+  return out;
+}
+
+std::optional<std::string> nameOrNothing(const std::string& text) {
+  std::string t(data::trimmed(text));
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
+// The older call: the conditions as separate values. An empty value adds no condition.
+stock::StockFilter filterFromValues(data::ProcContext& ctx) {
+  stock::StockFilter f;
+  f.company = ctx.in("company_id").isNull() ? 0 : ctx.inInt("company_id");
+  const std::string barcode(data::trimmed(ctx.inText("Item_barcode")));
+  if (!barcode.empty()) {
+    f.kind = stock::StockFilter::Kind::Barcode;
+    f.barcode = barcode;
+    return f;
+  }
+  f.statuses = codesOf(ctx.inText("stockitemflag"), "YSDN");
+  f.types = codesOf(ctx.inText("item_type"), "SCRPAV");
+  f.category = nameOrNothing(ctx.inText("category_name"));
+  if (f.category) {
+    f.subcategory = nameOrNothing(ctx.inText("subcategory_name"));
+    f.itemTemplate = nameOrNothing(ctx.inText("itemtemplate_name"));
+  }
+  f.from = proc::isoDay(ctx.inText("fromdate")).value_or("");
+  f.to = proc::isoDay(ctx.inText("todate")).value_or("");
+  if (!ctx.in("jobno").isNull() && ctx.inInt("jobno") > 0) f.job = ctx.inInt("jobno");
+  const std::string sortBy(data::trimmed(ctx.inText("sortby")));
+  f.sortField = stock::sortColumn(sortBy.empty() ? "Item_id" : sortBy);
+  f.descending = !data::iequals(data::trimmed(ctx.inText("ascdesc")), "A");
+  return f;
+}
+
 // The listing: the filter stored under `guid` by Maintain Stock. A fragment that does not parse is
 // refused with a message; a stored company must agree with the fragment's, and an unknown GUID
-// lists nothing.
+// lists nothing. Without a GUID the conditions come as separate values (the older call).
 void fetchItemWithConditions(data::ProcContext& ctx) {
+  if (std::string(data::trimmed(ctx.inText("guid"))).empty() && !ctx.in("company_id").isNull()) {
+    stock::ListingSql q = stock::listingSql(filterFromValues(ctx), ctx.conn.backend());
+    ctx.setRowsOf(std::move(q.sql), std::move(q.binds), std::move(q.countSql));
+    return;
+  }
   data::RowSet stored = ctx.conn.select(
       "SELECT wherecond, company_id FROM unigui_wherecondition WHERE guid = :guid "
       "ORDER BY unigui_wherecondition_id DESC",
@@ -558,7 +607,12 @@ void fetchItemsLike(data::ProcContext& ctx) {
 
 void registerStockListingProcedures(data::ProcedureCatalog& cat) {
   using namespace proc;
-  add(cat, "UNIGUI_usp_fetch_item_with_conditions", {textIn("guid", 50)}, fetchItemWithConditions);
+  add(cat, "UNIGUI_usp_fetch_item_with_conditions",
+      {textIn("guid", 50), intIn("company_id"), textIn("category_name", 50), textIn("subcategory_name", 50),
+       textIn("itemtemplate_name", 100), intIn("jobno"), textIn("stockitemflag", 20), textIn("item_type", 35),
+       textIn("sortby", 50), textIn("ascdesc", 1), textIn("Item_barcode", 40), dateIn("fromdate"), dateIn("todate"),
+       textInOut("outputparam", 500)},
+      fetchItemWithConditions);
   add(cat, "UNIGUI_usp_fetch_items_like",
       {textIn("searchvalue", 40), textIn("searchfield", 15), textIn("searchtype", 1), intIn("company_id")},
       fetchItemsLike);

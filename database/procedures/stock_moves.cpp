@@ -21,12 +21,6 @@ using data::Value;
 
 std::string trimmed(const std::string& s) { return std::string(data::trimmed(s)); }
 
-Value requireCompanyId(data::ProcContext& ctx) {
-  const Value& c = ctx.in("company_id");
-  if (c.isNull() || c.asInt64() <= 0) throw DatabaseError("No company given.");
-  return c;
-}
-
 std::string requireBatch(data::ProcContext& ctx) {
   std::string g = trimmed(ctx.inText("guid"));
   if (g.empty()) throw DatabaseError("No batch GUID given.");
@@ -57,7 +51,7 @@ constexpr const char* kMovable =
 // consumed either way.
 void assignBatch(data::ProcContext& ctx) {
   auto& conn = ctx.conn;
-  const Value company = requireCompanyId(ctx);
+  const Value company = requireCompany(ctx);
   const std::string guid = requireBatch(ctx);
   const std::string date = requireIsoDate(trimmed(ctx.inText("itemhisdate")).substr(0, 10), "The date of assignment");
   requireOwned(conn, "Location", "sclocation", "sclocation_id", ctx.in("newstoreloc"), company);
@@ -224,7 +218,7 @@ ContentRow contentRow(data::Connection& conn, const Value& company, const Value&
 // composite item was sold.
 void takeContentIntoStock(data::ProcContext& ctx) {
   auto& conn = ctx.conn;
-  const Value company = requireCompanyId(ctx);
+  const Value company = requireCompany(ctx);
   const Value id = ctx.in("contained_id");
   const ContentRow row = contentRow(conn, company, id);
   const std::string boxBarcode = trimmed(ctx.inText("itembc"));
@@ -259,7 +253,7 @@ void takeContentIntoStock(data::ProcContext& ctx) {
 // stays in stock.
 void deleteContentRow(data::ProcContext& ctx) {
   auto& conn = ctx.conn;
-  const Value company = requireCompanyId(ctx);
+  const Value company = requireCompany(ctx);
   if (companyOfEmployee(conn, ctx.in("respperson_id")) != company.asInt64())
     throw DatabaseError("Employee " + ctx.inText("respperson_id") + " does not belong to this company.");
   const Value id = ctx.in("containeditem_for_addstock_id");

@@ -13,6 +13,16 @@ int64_t companyOfEmployee(data::Connection& conn, const data::Value& respId) {
   return r.rows[0][0].asInt64();
 }
 
+data::Value requireCompany(data::ProcContext& ctx) {
+  const data::Value& c = ctx.in("company_id");
+  if (c.isNull() || c.asInt64() <= 0) throw data::DatabaseError("No company given.");
+  return c;
+}
+
+data::Value companyOf(data::ProcContext& ctx, const char* employeeParam) {
+  return data::Value(static_cast<long long>(companyOfEmployee(ctx.conn, ctx.in(employeeParam))));
+}
+
 void requireOwned(data::Connection& conn, const char* what, const char* table, const char* key,
                   const data::Value& id, const data::Value& company) {
   const std::string sql = std::string("SELECT 1 FROM ") + table + " WHERE " + key + " = :id AND company_id = :company";

@@ -15,6 +15,12 @@ namespace db::proc {
 // The company of an employee; raises DatabaseError when there is no such employee.
 int64_t companyOfEmployee(data::Connection& conn, const data::Value& respId);
 
+// The procedure's company_id parameter; raises "No company given." when it is missing or not
+// positive.
+data::Value requireCompany(data::ProcContext& ctx);
+// The company of the employee the parameter `employeeParam` names.
+data::Value companyOf(data::ProcContext& ctx, const char* employeeParam);
+
 // Raises DatabaseError "<what> <id> does not belong to this company." unless the row of `table`
 // whose `key` is `id` has company_id `company`. `table` and `key` are names fixed in the code.
 void requireOwned(data::Connection& conn, const char* what, const char* table, const char* key,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/web/controls.h"
 #include "platform/web/form.h"
 #include "platform/web/session.h"
 
@@ -76,7 +77,11 @@ void Control::invalidate() {
   invalidate();
 
 void Control::setVisible(bool v) { ZORV_SETTER(visible_, v) }
-void Control::setEnabled(bool e) { ZORV_SETTER(enabled_, e) }
+void Control::setEnabled(bool e) {
+  ZORV_SETTER(enabled_, e)
+  // A tab's header is drawn by its page control.
+  if (parent_ && dynamic_cast<TabSheet*>(this)) parent_->invalidate();
+}
 void Control::setHint(std::string h) { ZORV_SETTER(hint_, h) }
 void Control::setLoadMask(std::string text) { ZORV_SETTER(loadMask_, text) }
 void Control::setLeft(int v) { ZORV_SETTER(left_, v) }

@@ -65,7 +65,7 @@ TEST_F(IntakeTest, HandOverOpensAddStockWithTheSessionsEmployeeAndLocation) {
   EXPECT_TRUE(f.UniCBBarcode.checked());
   EXPECT_FALSE(f.UniEPieceCount.enabled());
   // The lists hold this tenant's rows only.
-  EXPECT_EQ(f.UniQCategory.recordCount(), 6);
+  EXPECT_EQ(f.UniQCategory.recordCount(), 7);
   EXPECT_FALSE(f.UniQLocation.locate("SCLocation_id", data::Value(demo::kOtherLocationId)));
 }
 

@@ -407,12 +407,6 @@ TEST_F(StockActionsTest, RowMenuLinksOpenTenantPagesWithTheRowsValues) {
     EXPECT_EQ(url.find("</script>"), std::string::npos);
     EXPECT_EQ(url.find('\''), std::string::npos);
   }
-  // Entries whose forms come later say so.
-  for (const char* item : {"TestsDeductions1"}) {
-    ts->clear();
-    ts->click(control<web::MenuItem>(f, item));
-    EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable}) << item;
-  }
   // The carbon calculator and the Template Viewer open for the row's template.
   const std::string tpl = value("SELECT itemtemplate_id FROM item WHERE item_barcode = :b", {{"b", bc}});
   ts->click(f.ShowToolkit1);
