@@ -33,6 +33,8 @@ TUniFCompoundedItems::TUniFCompoundedItems(web::Session& s)
   UniEBarcode.setEmptyText("Invalid Selection");
   UniEBarcode.setReadOnly(true);
   UniRowCount.setEmptyText("Row Count");
+  UniRowCount.setWidth(70);
+  UniESelCount.setWidth(70);
   UniBSell.setEnabled(false);
   UniESelCount.setFieldLabel("Selected Count");
   UniESelCount.setReadOnly(true);

@@ -59,8 +59,7 @@ TUniFormSellStock::TUniFormSellStock(web::Session& s)
   UniETax.setFieldLabel("Current Tax Total");
   UniETax.setEmptyText("Total Tax");
   UniETax.setReadOnly(true);
-  UniBFinalize.setColor(web::rgb(255, 0, 0));
-  UniBFinalize.setFontColor(web::rgb(255, 255, 255));
+  UniBFinalize.setFontColor(web::rgb(255, 0, 0));
 
   UniDBGridSellItems.setDataSource(&UniDSGetItemsToSell);
   UniDBGridSellItems.checkBoxSelect = true;
