@@ -236,8 +236,9 @@ std::vector<std::string> rawFinaliseStatements(int company, int customer) {
       "INSERT INTO salestr (sales_id, company_id, item_id, salestr_value, salestr_tax, uom) SELECT " + sale +
           ", company_id, item_id, salevalue, taxamount, uom FROM unigui_sales_info WHERE guid = " + g + " AND company_id = " + c,
       std::string("UPDATE item SET stock_item_flag = 'S', solddate = CURRENT_DATE, soldto_customer_id = ") + cust +
-          ", soldamount = s.salevalue FROM unigui_sales_info s WHERE s.item_id = item.item_id AND s.guid = " + g +
-          " AND s.company_id = " + c + " AND item.company_id = " + c,
+          ", soldamount = (SELECT s.salevalue FROM unigui_sales_info s WHERE s.item_id = item.item_id AND s.guid = " + g +
+          " AND s.company_id = " + c + ") WHERE company_id = " + c +
+          " AND item_id IN (SELECT item_id FROM unigui_sales_info WHERE guid = " + g + " AND company_id = " + c + ")",
       "DELETE FROM unigui_sales_info WHERE guid = " + g + " AND company_id = " + c};
 }
 
