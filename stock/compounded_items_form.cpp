@@ -3,6 +3,7 @@
 #include "session/hub_form.h"
 #include "session/main_module.h"
 #include "stock/sell_stock_form.h"
+#include "stock/ticked_rows.h"
 
 TUniFCompoundedItems& UniFCompoundedItems() { return web::formOf<TUniFCompoundedItems>(); }
 
@@ -135,23 +136,14 @@ void TUniFCompoundedItems::UniBSellClick() {
   auto& mm = UniMainModule();
   mm.UniSPGetGUID.execProc();
   SellGuid = mm.UniSPGetGUID.paramByName("Guidout").asString();
-  std::vector<std::string> barcodes;
-  for (data::Bookmark b : UniDBGCompounded.selectedBookmarks()) {
-    UniSPCompounded.gotoBookmark(b);
-    barcodes.push_back(UniSPCompounded.field("item_barcode").asString());
-  }
-  {
-    // All ticked members are staged or, when one is refused, none.
-    data::Transaction tx(mm.uniconn);
-    for (const auto& barcode : barcodes) {
-      UniSPSendToSales.paramByName("item_barcode").setAsString(barcode);
-      UniSPSendToSales.paramByName("guid").setAsString(SellGuid);
-      UniSPSendToSales.paramByName("respperson_id").setAsInteger(mm.UserRecord.RespID);
-      UniSPSendToSales.execProc();
-    }
-    tx.commit();
-  }
-  showMessage(std::to_string(barcodes.size()) + " Items sent to Sales Module");
+  const int ticked = UniDBGCompounded.selectedCount();
+  ForEachTickedRow(UniDBGCompounded, UniSPCompounded, mm.uniconn, [&] {
+    UniSPSendToSales.paramByName("item_barcode").setAsString(UniSPCompounded.field("item_barcode").asString());
+    UniSPSendToSales.paramByName("guid").setAsString(SellGuid);
+    UniSPSendToSales.paramByName("respperson_id").setAsInteger(mm.UserRecord.RespID);
+    UniSPSendToSales.execProc();
+  });
+  showMessage(std::to_string(ticked) + " Items sent to Sales Module");
   auto& sell = UniFormSellStock();
   sell.UniEGuid.setText(SellGuid);
   sell.showModal();
@@ -163,19 +155,10 @@ void TUniFCompoundedItems::UniSPRemoveSelectedBeforeExecute() {
 }
 
 void TUniFCompoundedItems::RemoveSelected1Click() {
-  std::vector<int> ids;
-  for (data::Bookmark b : UniDBGCompounded.selectedBookmarks()) {
-    UniSPCompounded.gotoBookmark(b);
-    ids.push_back(UniSPCompounded.field("item_id").asInteger());
-  }
-  {
-    data::Transaction tx(UniMainModule().uniconn);
-    for (int id : ids) {
-      UniSPRemoveSelected.paramByName("item_id").setAsInteger(id);
-      UniSPRemoveSelected.execProc();
-    }
-    tx.commit();
-  }
+  ForEachTickedRow(UniDBGCompounded, UniSPCompounded, UniMainModule().uniconn, [&] {
+    UniSPRemoveSelected.paramByName("item_id").setAsInteger(UniSPCompounded.field("item_id").asInteger());
+    UniSPRemoveSelected.execProc();
+  });
   UniDBGCompounded.clearSelection();
   RunList();
 }

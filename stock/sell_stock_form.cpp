@@ -4,6 +4,7 @@
 
 #include "platform/web/links.h"
 #include "session/main_module.h"
+#include "stock/ticked_rows.h"
 
 TUniFormSellStock& UniFormSellStock() { return web::formOf<TUniFormSellStock>(); }
 
@@ -174,15 +175,9 @@ void TUniFormSellStock::UpdateOne(const std::string& barcode, const std::string&
 }
 
 void TUniFormSellStock::SellSelected(double price, double tax) {
-  const auto ticked = UniDBGridSellItems.selectedBookmarks();
-  std::vector<std::string> barcodes;
-  for (data::Bookmark b : ticked) {
-    UniSPGetItemsToSell.gotoBookmark(b);
-    barcodes.push_back(UniSPGetItemsToSell.field("item_barcode").asString());
-  }
-  data::Transaction tx(UniMainModule().uniconn);
-  for (const auto& barcode : barcodes) UpdateOne(barcode, "", price, tax);
-  tx.commit();
+  ForEachTickedRow(UniDBGridSellItems, UniSPGetItemsToSell, UniMainModule().uniconn, [&] {
+    UpdateOne(UniSPGetItemsToSell.field("item_barcode").asString(), "", price, tax);
+  });
   RunList();
 }
 
