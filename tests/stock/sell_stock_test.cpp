@@ -25,15 +25,6 @@ class SellStockTest : public MaintainStockTest {
  protected:
   void SetUp() override { conn_ = std::make_unique<data::Connection>(db_.uri()); }
 
-  std::vector<std::string> column(const std::string& sql, const data::Binds& binds = {}) {
-    std::vector<std::string> out;
-    for (auto& r : conn_->select(sql, binds).rows) out.push_back(r[0].asString());
-    return out;
-  }
-  std::string value(const std::string& sql, const data::Binds& binds = {}) {
-    auto v = column(sql, binds);
-    return v.empty() ? "<none>" : v[0];
-  }
   double number(const std::string& sql, const data::Binds& binds = {}) {
     return conn_->select(sql, binds).rows.at(0).at(0).asFloat();
   }
