@@ -21,6 +21,10 @@ using testsupport::TestSession;
 using data::Value;
 namespace demo = db::demo;
 
+// Sales, their lines and invoices, as one text: a refused sale leaves it as it was.
+constexpr const char* kSalesCount =
+    "SELECT (SELECT COUNT(*) FROM sales) || ':' || (SELECT COUNT(*) FROM salestr) || ':' || (SELECT COUNT(*) FROM invoice)";
+
 class SellStockTest : public MaintainStockTest {
  protected:
   void SetUp() override { conn_ = std::make_unique<data::Connection>(db_.uri()); }
@@ -391,13 +395,13 @@ TEST_F(SellStockTest, RefusedSalesChangeNothing) {
     if (c.pick) pickCustomer(*ts, f, "Acme Health");
     if (!c.afterStaging.empty()) conn_->execute(c.afterStaging);
     const std::string before = itemState("company_id = 1");
+    const std::string sales = value(kSalesCount);
     ts->clear();
     ts->click(f.UniBFinalize);
     EXPECT_EQ(ts->lastMessage(), c.message);
     EXPECT_EQ(itemState("company_id = 1"), before);
     EXPECT_EQ(staged("G"), c.barcodes);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM sales"), "0");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM salestr"), "0");
+    EXPECT_EQ(value(kSalesCount), sales);
     EXPECT_EQ(ts->openedUrls(), std::vector<std::string>{});
     if (!c.afterStaging.empty()) conn_->execute("UPDATE item SET stock_item_flag = 'Y' WHERE item_barcode = 'DM000002'");
   }
@@ -409,6 +413,7 @@ TEST_F(SellStockTest, AnotherTenantsBatchCustomerAndItemsChangeNothing) {
   call("usp_fetch_pricing_for_sales", {{"guid", "ONE"}, {"customer_id", 1}, {"company_id", 1}});
   const std::string batch = value("SELECT customer_id || ':' || price FROM unigui_sales_info WHERE guid = 'ONE'");
   const std::string items = itemState("1 = 1");
+  const std::string sales = value(kSalesCount);
   const std::string member = value("SELECT m.item_id FROM compounditem ci JOIN item c ON c.item_id = ci.item_id "
                                    "JOIN item m ON m.item_id = ci.item_id2 WHERE c.item_barcode = 'DMC00001' ORDER BY 1");
   struct Case {
@@ -458,7 +463,7 @@ TEST_F(SellStockTest, AnotherTenantsBatchCustomerAndItemsChangeNothing) {
   EXPECT_EQ(value("SELECT customer_id || ':' || price FROM unigui_sales_info WHERE guid = 'ONE'"), batch);
   EXPECT_EQ(itemState("1 = 1"), items);
   EXPECT_EQ(value("SELECT COUNT(*) FROM compounditem WHERE item_id2 = :m", {{"m", member}}), "1");
-  EXPECT_EQ(value("SELECT COUNT(*) FROM sales"), "0");
+  EXPECT_EQ(value(kSalesCount), sales);
 }
 
 // ---------------------------------------------------------------- compounded items
