@@ -5,7 +5,11 @@
 // Items") as the user clicks them, against a raw prepared INSERT of the same rows in one
 // transaction (sqlite3 prepare/bind/step, libpq PQprepare/PQexecPrepared). Target: ratio <= 3.
 // Export: "Export to Excel" of the whole listing against DataSetToXlsxBytes of the same dataset.
-// Target: ratio <= 1.2. Ratios are printed at the end.
+// Target: ratio <= 1.2.
+// Finalising: "Finalize Sale" of a priced 10,000-item batch (items sold, a sale with its lines, the
+// buyer's invoice, the batch used up) against the same rows changed by plain set-based statements
+// in one transaction, run raw. Target: ratio <= 2.
+// Ratios are printed at the end.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -16,6 +20,7 @@
 
 #include "bench/stock_bench.h"
 #include "session/export_xlsx.h"
+#include "stock/sell_stock_form.h"
 
 namespace {
 
@@ -166,6 +171,109 @@ void exportRaw(benchmark::State& state, const std::string& uri) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// ---------------------------------------------------------------- finalising a sale
+
+constexpr const char* kSaleGuid = "BENCH-SALE";
+
+// A priced batch of the tenant's first kTicked simple items in stock, for its first customer.
+// Items sold by the previous run are put back first, with the sale that sold them gone.
+int stageSale(data::Connection& conn, int company) {
+  const data::Binds c = {{"c", company}, {"g", kSaleGuid}};
+  conn.execute("UPDATE item SET stock_item_flag = 'Y', solddate = NULL, soldamount = NULL, soldto_customer_id = NULL "
+               "WHERE company_id = :c AND item_id IN (SELECT l.item_id FROM salestr l JOIN sales s ON s.sales_id = l.sales_id "
+               "WHERE s.guid = :g AND s.company_id = :c)", c);
+  conn.execute("DELETE FROM salestr WHERE sales_id IN (SELECT sales_id FROM sales WHERE guid = :g AND company_id = :c)", c);
+  conn.execute("DELETE FROM invoice WHERE invoice_id IN (SELECT invoice_id FROM sales WHERE guid = :g AND company_id = :c)", c);
+  conn.execute("DELETE FROM sales WHERE guid = :g AND company_id = :c", c);
+  conn.execute("DELETE FROM unigui_sales_info");
+  const int customer = static_cast<int>(
+      conn.select("SELECT MIN(customer_id) FROM customer WHERE company_id = :c", c).rows[0][0].asInt64());
+  conn.execute("INSERT INTO unigui_sales_info (guid, company_id, item_id, item_barcode, respperson_id, customer_id, price, "
+               "uom, taxpercentage, salevalue, taxamount, totalvalue) "
+               "SELECT :g, company_id, item_id, item_barcode, respperson_id, :cust, 10, 'Each', 5, 10, 0.5, 10.5 FROM item "
+               "WHERE company_id = :c AND stock_item_flag = 'Y' AND item_type = 'S' AND deleted <> 'Y' "
+               "ORDER BY item_id LIMIT " + std::to_string(kTicked),
+               {{"c", company}, {"g", kSaleGuid}, {"cust", customer}});
+  return customer;
+}
+
+void finaliseOurs(benchmark::State& state, const std::string& uri) {
+  Logged l = login(uri);
+  data::Connection conn(uri);
+  for (auto _ : state) {
+    state.PauseTiming();
+    stageSale(conn, l.company);
+    TUniFormSellStock* f = nullptr;
+    l.ts->run([&] {
+      f = &UniFormSellStock();
+      f->UniEGuid.setText(kSaleGuid);
+      f->showModal();
+    });
+    l.ts->run([&] { f->Customerid = 1; });   // the batch names its customer already
+    l.ts->clear();
+    state.ResumeTiming();
+    l.ts->click(f->UniBFinalize);
+    state.PauseTiming();
+    if (l.ts->lastMessage() != "Items successfully marked as sold") state.SkipWithError(l.ts->lastMessage().c_str());
+    state.ResumeTiming();
+  }
+  state.counters["sold"] = static_cast<double>(
+      conn.select("SELECT COUNT(*) FROM salestr l JOIN sales s ON s.sales_id = l.sales_id WHERE s.guid = :g", {{"g", kSaleGuid}})
+          .rows[0][0].asInt64());
+}
+
+// The same rows changed by plain statements: the sale, its invoice, the lines, the items, the batch.
+std::vector<std::string> rawFinaliseStatements(int company, int customer) {
+  const std::string c = std::to_string(company), cust = std::to_string(customer), g = std::string("'") + kSaleGuid + "'";
+  const std::string sale = "(SELECT MAX(sales_id) FROM sales WHERE guid = " + g + " AND company_id = " + c + ")";
+  return {
+      "INSERT INTO sales (company_id, customer_id, respperson_id, sales_date, guid, totalvalue, totaltax) "
+      "SELECT " + c + ", " + cust + ", MIN(respperson_id), CURRENT_DATE, " + g + ", SUM(totalvalue), SUM(taxamount) "
+      "FROM unigui_sales_info WHERE guid = " + g + " AND company_id = " + c,
+      "INSERT INTO invoice (company_id, customer_id, invoiceno, invoicedate, salevalue, shipped) "
+      "SELECT " + c + ", " + cust + ", 'SI-BENCH', CURRENT_DATE, totalvalue, 'N' FROM sales WHERE sales_id = " + sale,
+      "UPDATE sales SET invoice_id = (SELECT MAX(invoice_id) FROM invoice WHERE invoiceno = 'SI-BENCH') WHERE sales_id = " + sale,
+      "INSERT INTO salestr (sales_id, company_id, item_id, salestr_value, salestr_tax, uom) SELECT " + sale +
+          ", company_id, item_id, salevalue, taxamount, uom FROM unigui_sales_info WHERE guid = " + g + " AND company_id = " + c,
+      std::string("UPDATE item SET stock_item_flag = 'S', solddate = CURRENT_DATE, soldto_customer_id = ") + cust +
+          ", soldamount = (SELECT s.salevalue FROM unigui_sales_info s WHERE s.item_id = item.item_id AND s.guid = " + g +
+          " AND s.company_id = " + c + ") WHERE company_id = " + c +
+          " AND item_id IN (SELECT item_id FROM unigui_sales_info WHERE guid = " + g + " AND company_id = " + c + ")",
+      "DELETE FROM unigui_sales_info WHERE guid = " + g + " AND company_id = " + c};
+}
+
+void finaliseRaw(benchmark::State& state, const std::string& uri, bool pg) {
+  Logged l = login(uri);
+  data::Connection conn(uri);
+  sqlite3* dbh = nullptr;
+  PGconn* pgc = nullptr;
+  if (pg) pgc = PQconnectdb(uri.c_str());
+  else sqlite3_open_v2(uri.substr(7).c_str(), &dbh, SQLITE_OPEN_READWRITE, nullptr);
+  auto run = [&](const std::string& sql) {
+    if (pg) {
+      PGresult* r = PQexec(pgc, sql.c_str());
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError(PQresultErrorMessage(r));
+      PQclear(r);
+    } else if (sqlite3_exec(dbh, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      state.SkipWithError(sqlite3_errmsg(dbh));
+    }
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int customer = stageSale(conn, l.company);
+    const auto statements = rawFinaliseStatements(l.company, customer);
+    state.ResumeTiming();
+    run("BEGIN");
+    for (const auto& sql : statements) run(sql);
+    run("COMMIT");
+  }
+  if (pg) PQfinish(pgc);
+  else sqlite3_close(dbh);
+  state.counters["sold"] = static_cast<double>(
+      conn.select("SELECT COUNT(*) FROM salestr l JOIN sales s ON s.sales_id = l.sales_id WHERE s.guid = :g", {{"g", kSaleGuid}})
+          .rows[0][0].asInt64());
+}
+
 void registerAll() {
   for (const std::string backend : {"sqlite", "pg"}) {
     if (backend == "pg" && benchreg::pgServer().empty()) continue;
@@ -179,6 +287,11 @@ void registerAll() {
         else rawPg(s, a);
       })->Unit(benchmark::kMillisecond)->MinTime(1.0);
     }
+    benchmark::RegisterBenchmark((backend + "/ours/finalise").c_str(), [uri](benchmark::State& s) { finaliseOurs(s, uri()); })
+        ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark((backend + "/raw/finalise").c_str(), [uri, backend](benchmark::State& s) {
+      finaliseRaw(s, uri(), backend == "pg");
+    })->Unit(benchmark::kMillisecond)->MinTime(1.0);
     benchmark::RegisterBenchmark((backend + "/ours/export").c_str(), [uri](benchmark::State& s) { exportOurs(s, uri()); })
         ->Unit(benchmark::kMillisecond)->MinTime(0.1);
     benchmark::RegisterBenchmark((backend + "/raw/export").c_str(), [uri](benchmark::State& s) { exportRaw(s, uri()); })
@@ -194,8 +307,8 @@ int main(int argc, char** argv) {
   registerAll();
   benchreg::Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nOurs vs raw (targets: staging ratio <= 3, export ratio <= 1.2)\n");
-  reporter.printRatios({"sale", "move", "export"});
+  std::printf("\nOurs vs raw (targets: staging ratio <= 3, export ratio <= 1.2, finalising ratio <= 2)\n");
+  reporter.printRatios({"sale", "move", "export", "finalise"});
   benchmark::Shutdown();
   return 0;
 }

@@ -32,6 +32,7 @@ void registerProcedures() {
     registerTemplateProcedures(cat);
     registerAuditProcedures(cat);
     registerItemReturnProcedures(cat);
+    registerStockSalesProcedures(cat);
   });
 }
 

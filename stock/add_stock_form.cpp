@@ -23,17 +23,6 @@ constexpr double kMaxWhole = 2147483647.0;
 
 std::string trim(const std::string& s) { return std::string(data::trimmed(s)); }
 
-// The whole text as a finite number; nothing when it is not one.
-std::optional<double> toNumber(const std::string& text) {
-  const std::string t = trim(text);
-  if (t.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const double d = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
-
 std::optional<long long> toWholeNumber(const std::string& text) {
   const std::string t = trim(text);
   if (t.empty()) return std::nullopt;
@@ -588,7 +577,7 @@ bool TUniFormAddStock::GetAddStockParams() {
                       {UniEPurchasePrice, "Purchase Price", true}, {UniETare, "Tare", false},
                       {UniECarbon, "Carbon Footprint", true}};
   for (auto& a : amounts) {
-    const auto d = toNumber(a.box.text());
+    const auto d = data::decimalNumber(a.box.text());
     if (!d) {
       showMessage(std::string(a.what) + " must be a number: \"" + a.box.text() + "\"");
       focus(a.box);

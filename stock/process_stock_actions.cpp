@@ -8,10 +8,12 @@
 #include "session/main_module.h"
 #include "stock/audit_item_form.h"
 #include "stock/compound_items_form.h"
+#include "stock/compounded_items_form.h"
 #include "stock/contained_items_form.h"
 #include "stock/item_properties_form.h"
 #include "stock/move_stock_form.h"
 #include "stock/process_stock_form.h"
+#include "stock/sell_stock_form.h"
 #include "stock/ticked_rows.h"
 #include "stock/waste_items_form.h"
 #include "templates/template_form.h"
@@ -30,6 +32,12 @@ void addParams(data::StoredProc& sp, const char* name, const char* proc,
   sp.name = name;
   sp.setStoredProcName(proc);
   for (const auto& [n, t, size] : params) sp.params().add(n, t, size);
+}
+
+// Compounded Items lists the members of the compound the session record's barcode names.
+void ShowCompoundedItems(const std::string& barcode) {
+  UniMainModule().UpdateCurrentBarcode(barcode);
+  UniFCompoundedItems().showModal();
 }
 
 }  // namespace
@@ -202,6 +210,7 @@ void TUniFormProcessStock::BuildActions() {
       return;
     }
     if (Item_type == "Composite") UniFContained().showModal();   // reads CurrentBarcode
+    else if (Item_type == "Compound" && CurrBarcode != AuditSpare) ShowCompoundedItems(CurrBarcode);
     else ShowFormNotAvailable();
   };
   TestsDeductions1.onClick = [this] { UniFormItemProperties().ShowForBarcode(CurrBarcode); };
@@ -264,7 +273,10 @@ void TUniFormProcessStock::UniBSellStockClick() {
         .setAsString(UniSPGrid.field("Item_Type").asString() == "Compound" ? "Y" : "N");
     UniSPSendToSales.execProc();
   });
-  ShowFormNotAvailable();   // Sell Stock reads the batch under SellGuid
+  auto& sell = UniFormSellStock();
+  sell.UniEGuid.setText(SellGuid);
+  // The listing shows the items' new status once the sale is done.
+  sell.showModal([this](web::ModalResult) { LoadGrid(); });
 }
 
 void TUniFormProcessStock::UniBSetDateClick() {
@@ -545,7 +557,7 @@ void TUniFormProcessStock::UniDBGStockBodyDblClick() {
   if (!count || !count->visible || !UniSPGrid.active() || UniSPGrid.isEmpty()) return;
   const auto& simple = UniSPGrid.field("SimpleItems");
   if (!simple.isNull() && simple.asInteger() > 0 && UniSPGrid.field("Item_type").asString() == "Compound")
-    ShowFormNotAvailable();   // Compounded Items
+    ShowCompoundedItems(UniSPGrid.field("item_barcode").asString());
 }
 
 // ---------------------------------------------------------------- mismatched serials

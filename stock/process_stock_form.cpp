@@ -10,6 +10,7 @@
 #include "session/hub_form.h"
 #include "session/main_module.h"
 #include "stock/add_stock_form.h"
+#include "stock/compounded_items_form.h"
 #include "stock/main_form.h"
 #include "tools/blanksweep_form.h"
 #include "tools/excel_form.h"
@@ -602,7 +603,11 @@ void TUniFormProcessStock::UniBGoClick() {
 void TUniFormProcessStock::UniDBGFinderDblClick() {
   if (!UniSPFindItem.active() || UniSPFindItem.isEmpty()) return;
   if (!UniSPFindItem.field("componditembarcode").asString().empty()) {
-    ShowFormNotAvailable();   // Compounded Items
+    auto& members = UniFCompoundedItems();
+    // The member found is the row picked, whichever field the search looked in.
+    members.UniESearch.setText(UniSPFindItem.field("item_barcode").asString());
+    members.UniEBarcode.setText(UniSPFindItem.field("componditembarcode").asString());
+    members.showModal();
     return;
   }
   UniESearch.setText(UniSPFindItem.field("item_barcode").asString());

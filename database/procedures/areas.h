@@ -28,5 +28,6 @@ void registerSfaProcedures(data::ProcedureCatalog& cat);
 void registerTemplateProcedures(data::ProcedureCatalog& cat);
 void registerAuditProcedures(data::ProcedureCatalog& cat);
 void registerItemReturnProcedures(data::ProcedureCatalog& cat);
+void registerStockSalesProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

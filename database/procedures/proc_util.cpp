@@ -91,4 +91,18 @@ void addListing(data::ProcedureCatalog& cat, std::string name, std::vector<ProcP
       [sql = std::move(sql)](data::ProcContext& ctx) { ctx.setRows(select(ctx, sql)); });
 }
 
+std::string requireBatchGuid(data::ProcContext& ctx) {
+  std::string g(data::trimmed(ctx.inText("guid")));
+  if (g.empty()) throw data::DatabaseError("No batch GUID given.");
+  return g;
+}
+
+std::string requireHostName(std::string_view text) {
+  const std::string host(data::trimmed(text));
+  if (host.empty()) throw data::DatabaseError("No host given for the page.");
+  for (unsigned char c : host)
+    if (!std::isalnum(c) && c != '.' && c != '-') throw data::DatabaseError("'" + host + "' is not a host name.");
+  return host;
+}
+
 }  // namespace db::proc

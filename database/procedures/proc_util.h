@@ -49,6 +49,13 @@ std::optional<std::string> isoDay(const std::string& text);
 // the whole last day counts whatever the stored time of day.
 std::string dayAfter(const std::string& iso);
 
+// The guid parameter of a staged batch, trimmed; raises DatabaseError "No batch GUID given." when empty.
+std::string requireBatchGuid(data::ProcContext& ctx);
+
+// A companion host name as the caller sent it (letters, digits, "." and "-"), trimmed; raises
+// DatabaseError otherwise, so a page address built on it cannot be turned into another address.
+std::string requireHostName(std::string_view text);
+
 // Registers a procedure.
 void add(data::ProcedureCatalog& cat, std::string name, std::vector<ProcParamDecl> params,
          data::ProcBody body, bool writes = false);

@@ -42,17 +42,12 @@ StockItem itemByBarcode(data::Connection& conn, const Value& company, const std:
   return {r.rows[0][0], r.rows[0][1].asString(), r.rows[0][2].asString(), r.rows[0][3].asString()};
 }
 
-std::string requireGuid(data::ProcContext& ctx) {
-  std::string g = trimmed(ctx.inText("guid"));
-  if (g.empty()) throw DatabaseError("No batch GUID given.");
-  return g;
-}
 
 // ------------------------------------------------------------------ staging
 
 void addTempSales(data::ProcContext& ctx) {
   const Value company = companyOf(ctx, "respperson_id");
-  const std::string guid = requireGuid(ctx);
+  const std::string guid = requireBatchGuid(ctx);
   const StockItem item = itemByBarcode(ctx.conn, company, ctx.inText("item_barcode"));
   if (item.flag == "S") throw DatabaseError("Item " + item.barcode + " is already sold.");
   // An item already in the batch stays as it is (the batch's unique index).
@@ -79,7 +74,7 @@ void addTempSales(data::ProcContext& ctx) {
 }
 
 void stageBatch(data::ProcContext& ctx, const Value& company, const Value& itemId, const char* kind) {
-  const std::string guid = requireGuid(ctx);
+  const std::string guid = requireBatchGuid(ctx);
   // An item already in the batch stays as it is (the batch's unique index).
   ctx.conn.execute("INSERT INTO item_batch_temp (guid, company_id, kind, item_id) VALUES (:g, :c, :k, :i) "
                    "ON CONFLICT DO NOTHING",
@@ -125,7 +120,7 @@ void sendToProcess(data::ProcContext& ctx) {
 // compound, items not in stock, and the target itself are left out; itemcnt says how many went in.
 void addToCompoundExisting(data::ProcContext& ctx) {
   const Value company = requireCompany(ctx);
-  const std::string guid = requireGuid(ctx);
+  const std::string guid = requireBatchGuid(ctx);
   int64_t added = 0;
   const StockItem target = itemByBarcode(ctx.conn, company, ctx.inText("item_barcode"));
   if (target.type == "R" && target.flag == "Y") {
@@ -231,10 +226,7 @@ std::string queryValue(const std::string& v) {
 
 void labelAddress(data::ProcContext& ctx) {
   const Value company = requireCompany(ctx);
-  const std::string host = trimmed(ctx.inText("db"));
-  if (host.empty()) throw DatabaseError("No host given for the label page.");
-  for (unsigned char c : host)
-    if (!std::isalnum(c) && c != '.' && c != '-') throw DatabaseError("'" + host + "' is not a host name.");
+  const std::string host = requireHostName(ctx.inText("db"));
   const StockItem item = itemByBarcode(ctx.conn, company, ctx.inText("item_barcode"));
   ctx.setOut("url_out", "https://" + host + "/barcodeprinting.asp?itembc=" + queryValue(item.barcode) +
                             "&itemid=" + item.id.asString());

@@ -11,6 +11,7 @@
 #include "platform/data/procedures.h"
 #include "platform/web/links.h"
 #include "session/hub_form.h"
+#include "stock/sell_stock_form.h"
 #include "templates/template_form.h"
 #include "templates/vault_form.h"
 #include "tools/carbon_form.h"
@@ -67,8 +68,12 @@ TEST_F(StockActionsTest, SellStagesTickedRowsAndACompoundsMembers) {
   tick(*ts, {"DM000001", "DMC00001"});
   ts->clear();
   ts->click(f.UniBSellStock);
-  EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable});
+  EXPECT_EQ(ts->messages(), std::vector<std::string>{});
   ASSERT_FALSE(f.SellGuid.empty());
+  // Sell Stock opens on the batch.
+  auto& sell = ts->form<TUniFormSellStock>();
+  EXPECT_TRUE(sell.showing());
+  EXPECT_EQ(sell.UniEGuid.text(), f.SellGuid);
   auto staged = column("SELECT item_barcode || ':' || member_of_compound FROM unigui_sales_info "
                        "WHERE guid = :g AND company_id = 1 ORDER BY item_barcode",
                        {{"g", f.SellGuid}});
@@ -528,8 +533,10 @@ TEST_F(StockActionsTest, VaultCompoundDoubleClickAndCtrlF7) {
   ts->clear();
   ts->dblClick(f.UniDBGStock, rowOf(f, "DM000001"));
   EXPECT_TRUE(ts->messages().empty());
+  EXPECT_TRUE(ts->shownForms().empty());
   ts->dblClick(f.UniDBGStock, rowOf(f, "DMC00001"));
-  EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable});
+  EXPECT_TRUE(ts->messages().empty());
+  EXPECT_EQ(ts->shownForms(), std::vector<std::string>{"TUniFCompoundedItems"});
 }
 
 // ---------------------------------------------------------------- job clock
