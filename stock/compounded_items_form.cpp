@@ -2,6 +2,7 @@
 
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "stock/item_properties_form.h"
 #include "stock/sell_stock_form.h"
 #include "stock/ticked_rows.h"
 
@@ -163,6 +164,4 @@ void TUniFCompoundedItems::RemoveSelected1Click() {
   RunList();
 }
 
-void TUniFCompoundedItems::Tests1Click() {
-  ShowFormNotAvailable();   // Item Properties of SelectedBarcode
-}
+void TUniFCompoundedItems::Tests1Click() { UniFormItemProperties().ShowForBarcode(SelectedBarcode); }

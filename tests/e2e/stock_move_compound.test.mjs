@@ -92,6 +92,16 @@ test('a ticked row is moved to the north depot', async () => {
 test('a desktop\'s listed part is taken into stock', async () => {
   const before = await title();
   const row = grid().locator('tbody tr', { hasText: 'OptiPlex' }).filter({ hasText: 'In Stock' }).first();
+  // The register lists the newest items first: page on until a desktop in stock shows.
+  for (let i = 0; i < 30 && (await row.count()) === 0; i++) {
+    const pageText = await grid().locator('.z-pager span').first().textContent();
+    const next = grid().locator('.z-pager button[data-page]').nth(2);
+    if (await next.isDisabled()) break;
+    await next.click();
+    await page.waitForFunction(
+      (old) => document.querySelector('.z-form[data-form="TUniFormProcessStock"] .z-pager span')?.textContent !== old,
+      pageText);
+  }
   await row.locator('td').nth(3).click();
   await row.locator('td').nth(3).click({ button: 'right' });
   await menuItem('Look Inside').click();

@@ -11,6 +11,7 @@
 #include "platform/data/procedures.h"
 #include "session/hub_form.h"
 #include "stock/compounded_items_form.h"
+#include "stock/item_properties_form.h"
 #include "stock/sell_stock_form.h"
 #include "tests/stock/maintain_stock_fixture.h"
 
@@ -593,9 +594,13 @@ TEST_F(CompoundedItemsTest, RemoveSelectedPutsTheMembersBackInStock) {
   EXPECT_EQ(members("DMC00001"), (std::vector<std::string>{m[0], m[2]}));
   EXPECT_EQ(value("SELECT stock_item_flag FROM item WHERE item_barcode = :b", {{"b", m[1]}}), "Y");
   EXPECT_EQ(value("SELECT stock_item_flag FROM item WHERE item_barcode = :b", {{"b", m[0]}}), "N");
+  // "Tests and Deductions" opens Item Properties on the member last clicked.
+  ts->cellClick(f.UniDBGCompounded, 2);
   ts->clear();
   ts->click(f.Tests1);
-  EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
+  auto& properties = ts->form<TUniFormItemProperties>();
+  EXPECT_TRUE(properties.showing()) << ts->lastMessage();
+  EXPECT_EQ(properties.UniEBarcode.text(), m[2]);
 }
 
 // The item finder opens the compound it found, not the current one, and marks the member found;
