@@ -10,6 +10,7 @@
 #include "database/demo/bulk.h"
 #include "database/demo/demo_dashboard.h"
 #include "database/demo/demo_import.h"
+#include "database/demo/demo_wizard.h"
 #include "database/demo/demo_intake.h"
 #include "database/demo/demo_accounting.h"
 #include "database/demo/demo_audit.h"
@@ -322,6 +323,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoImport(conn);
   loadDemoAudit(conn);
   loadDemoReturns(conn);
+  loadDemoWizard(conn);
   tx.commit();
 }
 

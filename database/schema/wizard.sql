@@ -1,0 +1,30 @@
+-- The category set wizard: the instruction texts shown on its tabs, and what it keeps on the
+-- catalogue rows it makes and fills in.
+--
+-- Runs after stock*.sql (files apply in name order), so it may extend their tables.
+
+-- Instruction texts (HTML) of the wizard's tabs: 1 the start, 2 templates, 3 filling in
+-- missing values, 4 metadata. Only the company's administrator (employee role 1) edits them.
+CREATE TABLE wizard (
+  wizard_id ID,
+  company_id INTEGER NOT NULL,
+  created_by INTEGER,
+  instructions1 TEXT,
+  instructions2 TEXT,
+  instructions3 TEXT,
+  instructions4 TEXT,
+  sclocation_id INTEGER
+);
+CREATE INDEX ix_wizard_company ON wizard (company_id);
+
+-- wizard = 'Y' on a category, subcategory or template the wizard created; "Start Over" removes
+-- only those (and never a template that has items).
+ALTER TABLE category ADD COLUMN wizard VARCHAR(1) NOT NULL DEFAULT 'N';
+ALTER TABLE subcategory ADD COLUMN wizard VARCHAR(1) NOT NULL DEFAULT 'N';
+ALTER TABLE itemtemplate ADD COLUMN wizard VARCHAR(1) NOT NULL DEFAULT 'N';
+
+-- Template values the wizard's bulk update fills in: the tare's unit, the unit it is sold in
+-- (a salesuom row) and the compound template (category_type 'R') its items are linked into.
+ALTER TABLE itemtemplate ADD COLUMN tareuom CITEXT(20);
+ALTER TABLE itemtemplate ADD COLUMN salesuom INTEGER;
+ALTER TABLE itemtemplate ADD COLUMN linkcompound_itemtemplate_id INTEGER;
