@@ -104,6 +104,8 @@ TUniFWizard::TUniFWizard(web::Session& s) : Form(s, "TUniFWizard") {
   UniDBNavigator1.setDataSource(&UniDSWizard);
   UniCBR2Required.setReadOnly(true);
   UniPCTopWizard.setFlex(1);
+  for (web::TabSheet* t : UniPCTopWizard.pages()) t->setLayout(web::Layout::Column);
+  for (web::GroupBox* g : {&UniGBSubcat, &UniGBTemplates}) g->setLayout(web::Layout::Column);
   for (web::DBHtmlMemo* memo : {&UniDBHTMLInstructions1, &UniDBHTMLInstructions2, &UniDBHTMLInstructions3,
                                 &UniDBHTMLInstructions4})
     memo->setHeight(160);
