@@ -190,6 +190,70 @@ TUniFWizard::TUniFWizard(web::Session& s) : Form(s, "TUniFWizard") {
   UniETemplateName.setMaxLength(150);
   UniETemplateName.setEnabled(false);
 
+  // ---- Metadata
+  for (data::Query* q : {&UniTTrucks, &UniTSortLev, &UniTRoles}) q->setConnection(conn);
+  UniTTrucks.name = "UniTTrucks";
+  UniTTrucks.keyFields = "vehicle_id";
+  UniTSortLev.name = "UniTSortLev";
+  UniTSortLev.keyFields = "sort_level_id";
+  UniTRoles.name = "UniTRoles";
+  UniTRoles.keyFields = "roles_id";
+  UniTTrucks.beforePost = [this](data::Dataset& d) { StampMetadata(d, false); };
+  UniTSortLev.beforePost = [this](data::Dataset& d) { StampMetadata(d, false); };
+  UniTRoles.beforePost = [this](data::Dataset& d) { StampMetadata(d, true); };
+  for (data::Query* q : {&UniTTrucks, &UniTSortLev, &UniTRoles})
+    q->beforeDelete = [this](data::Dataset& d) { RefuseDeleteInUse(d); };
+  UniTSMetaData.setLayout(web::Layout::Column);
+  UniPCMetaData.setFlex(1);
+  for (web::TabSheet* t : UniPCMetaData.pages()) t->setLayout(web::Layout::Column);
+  for (web::Panel* p : {&UniPTruckEdit, &UniPSortEdit, &UniPRoleEdit}) p->setLayout(web::Layout::Row);
+  const std::tuple<web::DBEdit*, data::DataSource*, const char*, const char*> metaEdits[] = {
+      {&UniDBEVehName, &UniDSTrucks, "vehicle_name", "Vehicle Name"},
+      {&UniDBEVehType, &UniDSTrucks, "vehicle_type", "Vehicle Type"},
+      {&UniDBECapacity, &UniDSTrucks, "vehicle_capacity", "Capacity (Pallets)"},
+      {&UniDBEMaxPickups, &UniDSTrucks, "vehicle_perdaytrip", "Max Pickups per Day"},
+      {&UniDBEMileage, &UniDSTrucks, "milage", "Mileage"},
+      {&UniDBEVehName2, &UniDSTrucks, "vehicle_name", "Vehicle Name"},
+      {&UniDBESortName, &UniDSSortLev, "sort_description", "Sort Level Name"},
+      {&UniDBESortDisplay, &UniDSSortLev, "display_value", "Display "},
+      {&UniDBESortOrder, &UniDSSortLev, "sortorder", "Display Order"},
+      {&UniDBERoleName, &UniDSRoles, "role_desc", "Role Name"},
+      {&UniDBEInternalCost, &UniDSRoles, "internal_cost", "Internal Cost"},
+      {&UniDBEBillingCost, &UniDSRoles, "billing_cost", "Billing Rate"}};
+  for (const auto& [edit, source, field, label] : metaEdits) {
+    edit->setDataSource(source, field);
+    edit->setFieldLabel(label);
+  }
+  UniDBCBStatus.setDataSource(&UniDSTrucks, "vehicle_status");
+  UniDBCBStatus.setFieldLabel("Status");
+  UniDBDTPDate.setDataSource(&UniDSTrucks, "milagedate");
+  UniDBDTPDate.setFieldLabel("Mileage Date");
+  const std::pair<const char*, const char*> vehicleColumns[] = {
+      {"vehicle_name", "Name"},        {"vehicle_type", "Type"},     {"vehicle_capacity", "Weight Limit"},
+      {"vehicle_perdaytrip", "Daily Trip Max"}, {"vehicle_status", "Status"}, {"sclocation_id", "Location #"},
+      {"milage", "Mileage"},           {"milagedate", "As of Date"}};
+  for (web::DBGrid* g : {&UniDBGVehicle, &UniDBGVehicle2}) {
+    g->setDataSource(&UniDSTrucks);
+    g->setFlex(1);
+    for (const auto& [field, title] : vehicleColumns) g->addColumn(field, title).readOnly = true;
+  }
+  UniDBGSortLev.setDataSource(&UniDSSortLev);
+  UniDBGSortLev.setFlex(1);
+  const std::pair<const char*, const char*> sortColumns[] = {{"sort_description", "Sort Level Display Value"},
+                                                             {"display_value", "Display Value"},
+                                                             {"sortorder", "Display Order"},
+                                                             {"sclocation_id", "Location #"}};
+  for (const auto& [field, title] : sortColumns) UniDBGSortLev.addColumn(field, title).readOnly = true;
+  UniDBGRoles.setDataSource(&UniDSRoles);
+  UniDBGRoles.setFlex(1);
+  const std::pair<const char*, const char*> roleColumns[] = {
+      {"role_desc", "Role Name"}, {"internal_cost", "Internal Cost "}, {"billing_cost", "Billing Rate"},
+      {"sclocation_id", "Location"}};
+  for (const auto& [field, title] : roleColumns) UniDBGRoles.addColumn(field, title).readOnly = true;
+  UniPCMetaData.onChange = [this] { UniPCMetaDataChange(); };
+  UniCBMyLoc.onChange = [this] { UniCBMyLocChange(); };
+  UniCBMyLocOnly.onChange = [this] { UniCBMyLocOnlyChange(); };
+
   // ---- events
   onBeforeShow = [this] { UniFormBeforeShow(); };
   UniPCTopWizard.onChange = [this] { UniPCTopWizardChange(); };
@@ -236,14 +300,7 @@ void TUniFWizard::UniFormBeforeShow() {
   for (web::DBHtmlMemo* memo : {&UniDBHTMLInstructions1, &UniDBHTMLInstructions2, &UniDBHTMLInstructions3,
                                 &UniDBHTMLInstructions4})
     memo->setReadOnly(!edits);
-  // Everyone moves through the texts; only their editor gets the buttons that change them.
-  UniDBNavigator1.buttons = {web::NavButton::First, web::NavButton::Prior, web::NavButton::Next,
-                             web::NavButton::Last};
-  if (edits)
-    for (auto b : {web::NavButton::Insert, web::NavButton::Delete, web::NavButton::Edit, web::NavButton::Post,
-                   web::NavButton::Cancel, web::NavButton::Refresh})
-      UniDBNavigator1.buttons.push_back(b);
-  UniDBNavigator1.invalidate();
+  NavigateInstructions();
 
   for (data::Query* q : {&UniQCompounds, &UniQueryUOM, &UniQSalesUOM, &UniQLabel}) {
     q->close();
@@ -280,6 +337,11 @@ void TUniFWizard::UniPCTopWizardChange() {
   }
   UniETemplateName.setEnabled(false);
   web::TabSheet* page = UniPCTopWizard.activePage();
+  if (page == &UniTSMetaData) {
+    if (UniPCMetaData.activePage() == &UniTSTrucks) OpenMetadata(UniTTrucks, UniDSTrucks);
+    return;
+  }
+  NavigateInstructions();
   if (page == &UniTSFillIn && UniDBGProgress.selectedCount() == 1 && UniSPProgress.active()) {
     UniETemplateName.setEnabled(true);
     UniSPProgress.gotoBookmark(UniDBGProgress.selectedBookmarks().front());
@@ -642,4 +704,88 @@ void TUniFWizard::UniBUpdateMissingClick() {
     RunProgress();
   }
   showMessage(std::to_string(count) + " Template Details Updated");
+}
+
+// ---------------------------------------------------------------- Metadata tab
+
+void TUniFWizard::NavigateInstructions() {
+  UniDBNavigator1.setDataSource(&UniDSWizard);
+  // Everyone moves through the texts; only their editor gets the buttons that change them.
+  UniDBNavigator1.buttons = {web::NavButton::First, web::NavButton::Prior, web::NavButton::Next,
+                             web::NavButton::Last};
+  if (editsInstructions())
+    for (auto b : {web::NavButton::Insert, web::NavButton::Delete, web::NavButton::Edit, web::NavButton::Post,
+                   web::NavButton::Cancel, web::NavButton::Refresh})
+      UniDBNavigator1.buttons.push_back(b);
+  UniDBNavigator1.invalidate();
+}
+
+void TUniFWizard::OpenMetadata(data::Query& table, data::DataSource& source) {
+  const int company = companyId();
+  const int location = UniMainModule().UserRecord.SClocation;
+  table.close();
+  if (&table == &UniTTrucks) {
+    table.setSql("SELECT * FROM Vehicle where company_id = :compid");
+  } else {
+    const bool mine = &table == &UniTSortLev ? UniCBMyLoc.checked() : UniCBMyLocOnly.checked();
+    const std::string from = &table == &UniTSortLev ? "Sort_level" : "Roles";
+    table.setSql("SELECT * FROM " + from + " where company_id = :compid" +
+                 (mine ? " AND sclocation_id = :sclocation" : ""));
+    if (mine) table.paramByName("sclocation").setAsInteger(location);
+  }
+  table.paramByName("compid").setAsInteger(company);
+  table.open();
+  UniDBNavigator1.setDataSource(&source);
+  UniDBNavigator1.buttons = {web::NavButton::First, web::NavButton::Prior, web::NavButton::Next,
+                             web::NavButton::Last, web::NavButton::Insert, web::NavButton::Delete,
+                             web::NavButton::Edit, web::NavButton::Post, web::NavButton::Cancel,
+                             web::NavButton::Refresh};
+  UniDBNavigator1.setEnabled(true);
+  UniDBNavigator1.invalidate();
+}
+
+void TUniFWizard::UniPCMetaDataChange() {
+  web::TabSheet* page = UniPCMetaData.activePage();
+  if (page == &UniTSTrucks || page == &UniTSTraining) OpenMetadata(UniTTrucks, UniDSTrucks);
+  else if (page == &UniTabSheet1) OpenMetadata(UniTSortLev, UniDSSortLev);
+  else if (page == &UniTSRoles) OpenMetadata(UniTRoles, UniDSRoles);
+}
+
+void TUniFWizard::UniCBMyLocChange() {
+  if (UniTSortLev.active()) OpenMetadata(UniTSortLev, UniDSSortLev);
+}
+
+void TUniFWizard::UniCBMyLocOnlyChange() {
+  if (UniTRoles.active()) OpenMetadata(UniTRoles, UniDSRoles);
+}
+
+// The company always; the location (and a role's category set) only for a new row: an edit by
+// an employee of another location moves no row.
+void TUniFWizard::StampMetadata(data::Dataset& table, bool role) {
+  if (companyId() <= 0) throw data::DatabaseError("Please log in first.");
+  table.field("company_id").setAsInteger(companyId());
+  if (role) table.field("respperson_id").setAsInteger(UniMainModule().UserRecord.RespID);
+  if (table.state() != data::DatasetState::Insert) return;
+  table.field(table.keyFields).clear();
+  table.field("sclocation_id").setAsInteger(UniMainModule().UserRecord.SClocation);
+  if (role) table.field("categoryset_id").setAsInteger(0);
+}
+
+// A vehicle with jobs, a sort level customers are sorted by, or a role employees hold stays.
+void TUniFWizard::RefuseDeleteInUse(data::Dataset& table) {
+  const char* sql = nullptr;
+  data::Value key;
+  if (&table == &UniTTrucks) {
+    sql = "SELECT 1 FROM vehicleschedule WHERE company_id = :c AND vehicle_id = :k";
+    key = table.field("vehicle_id").value();
+  } else if (&table == &UniTSortLev) {
+    sql = "SELECT 1 FROM customer WHERE company_id = :c AND sorttype = :k";
+    key = table.field("sort_description").value();
+  } else {
+    sql = "SELECT 1 FROM employees_role WHERE company_id = :c AND roles_id = :k";
+    key = table.field("roles_id").value();
+  }
+  if (key.isNull()) return;
+  if (!UniMainModule().uniconn.select(sql, {{"c", companyId()}, {"k", key}}).rows.empty())
+    throw data::DatabaseError("This row is in use and cannot be deleted.");
 }

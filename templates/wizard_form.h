@@ -125,8 +125,41 @@ class TUniFWizard : public web::Form {
   web::CheckBox& UniCBNoOverWrite = make<web::CheckBox>(UniPName, "UniCBNoOverWrite", "Overwrite Existing Values", true);
   web::Button& UniBUpdateMissing = make<web::Button>(UniPName, "UniBUpdateMissing", "Update Templates");
 
-  // ---- Metadata
+  // ---- Metadata: the company's vehicles, sort levels and roles; the navigator works on the table
+  // whose sub-tab was opened last.
+  data::Query UniTTrucks, UniTSortLev, UniTRoles;
+  data::DataSource UniDSTrucks{&UniTTrucks}, UniDSSortLev{&UniTSortLev}, UniDSRoles{&UniTRoles};
   web::DBHtmlMemo& UniDBHTMLInstructions4 = make<web::DBHtmlMemo>(UniTSMetaData, "UniDBHTMLInstructions4");
+  web::PageControl& UniPCMetaData = make<web::PageControl>(UniTSMetaData, "UniPCMetaData");
+  web::TabSheet& UniTSTrucks = make<web::TabSheet>(UniPCMetaData, "UniTSTrucks", "Trucks");
+  web::TabSheet& UniTabSheet1 = make<web::TabSheet>(UniPCMetaData, "UniTabSheet1", "Sort Levels");
+  web::TabSheet& UniTSRoles = make<web::TabSheet>(UniPCMetaData, "UniTSRoles", "Roles");
+  web::TabSheet& UniTSChecklists = make<web::TabSheet>(UniPCMetaData, "UniTSChecklists", "Checklists");
+  web::TabSheet& UniTSTraining = make<web::TabSheet>(UniPCMetaData, "UniTSTraining", "Training Courses");
+  web::TabSheet& UniTSCommute = make<web::TabSheet>(UniPCMetaData, "UniTSCommute", "Commute");
+  web::Panel& UniPTruckEdit = make<web::Panel>(UniTSTrucks, "UniPTruckEdit");
+  web::DBEdit& UniDBEVehName = make<web::DBEdit>(UniPTruckEdit, "UniDBEVehName");
+  web::DBEdit& UniDBEVehType = make<web::DBEdit>(UniPTruckEdit, "UniDBEVehType");
+  web::DBEdit& UniDBECapacity = make<web::DBEdit>(UniPTruckEdit, "UniDBECapacity");
+  web::DBEdit& UniDBEMaxPickups = make<web::DBEdit>(UniPTruckEdit, "UniDBEMaxPickups");
+  web::DBComboBox& UniDBCBStatus = make<web::DBComboBox>(UniPTruckEdit, "UniDBCBStatus");
+  web::DBEdit& UniDBEMileage = make<web::DBEdit>(UniPTruckEdit, "UniDBEMileage");
+  web::DBDatePicker& UniDBDTPDate = make<web::DBDatePicker>(UniPTruckEdit, "UniDBDTPDate");
+  web::DBGrid& UniDBGVehicle = make<web::DBGrid>(UniTSTrucks, "UniDBGVehicle");
+  web::Panel& UniPSortEdit = make<web::Panel>(UniTabSheet1, "UniPSortEdit");
+  web::DBEdit& UniDBESortName = make<web::DBEdit>(UniPSortEdit, "UniDBESortName");
+  web::DBEdit& UniDBESortDisplay = make<web::DBEdit>(UniPSortEdit, "UniDBESortDisplay");
+  web::DBEdit& UniDBESortOrder = make<web::DBEdit>(UniPSortEdit, "UniDBESortOrder");
+  web::CheckBox& UniCBMyLoc = make<web::CheckBox>(UniPSortEdit, "UniCBMyLoc", "Show My Location Only");
+  web::DBGrid& UniDBGSortLev = make<web::DBGrid>(UniTabSheet1, "UniDBGSortLev");
+  web::Panel& UniPRoleEdit = make<web::Panel>(UniTSRoles, "UniPRoleEdit");
+  web::DBEdit& UniDBERoleName = make<web::DBEdit>(UniPRoleEdit, "UniDBERoleName");
+  web::DBEdit& UniDBEInternalCost = make<web::DBEdit>(UniPRoleEdit, "UniDBEInternalCost");
+  web::DBEdit& UniDBEBillingCost = make<web::DBEdit>(UniPRoleEdit, "UniDBEBillingCost");
+  web::CheckBox& UniCBMyLocOnly = make<web::CheckBox>(UniPRoleEdit, "UniCBMyLocOnly", "Show My Location Only");
+  web::DBGrid& UniDBGRoles = make<web::DBGrid>(UniTSRoles, "UniDBGRoles");
+  web::DBEdit& UniDBEVehName2 = make<web::DBEdit>(UniTSTraining, "UniDBEVehName2");
+  web::DBGrid& UniDBGVehicle2 = make<web::DBGrid>(UniTSTraining, "UniDBGVehicle2");
 
   // ---- handlers
   void UniFormBeforeShow();
@@ -152,12 +185,20 @@ class TUniFWizard : public web::Form {
   void DeleteTemplate1Click();
   void UniBUpdateMissingClick();
   void UniBNextClick();
+  void UniPCMetaDataChange();
+  void UniCBMyLocChange();
+  void UniCBMyLocOnlyChange();
 
  private:
   // Runs the review procedure with its parameters as they stand.
   void RunProgress();
   void CloseCatalogueLists();
   void UniTableWizardBeforeWrite();
+  void NavigateInstructions();
+  // Opens a metadata table (its statement chosen anew) and points the navigator at it.
+  void OpenMetadata(data::Query& table, data::DataSource& source);
+  void StampMetadata(data::Dataset& table, bool role);
+  void RefuseDeleteInUse(data::Dataset& table);
 };
 
 TUniFWizard& UniFWizard();

@@ -23,6 +23,20 @@ void loadDemoWizard(data::Connection& conn) {
                  {"i4", texts[3]}, {"loc", company == 1 ? 1 : 3}},
                 "wizard_id");
 
+  // The vehicles and roles of both companies, each at a location of its company.
+  const char* const vehicles =
+      "UPDATE vehicle SET sclocation_id = :loc, vehicle_type = :type, vehicle_capacity = :cap, "
+      "vehicle_perdaytrip = :trips, vehicle_status = 'A', milage = :miles, milagedate = '2026-11-30 00:00:00' "
+      "WHERE vehicle_id = :id";
+  conn.execute(vehicles, {{"id", 1}, {"loc", 1}, {"type", "T"}, {"cap", 12}, {"trips", 4}, {"miles", 48210}});
+  conn.execute(vehicles, {{"id", 2}, {"loc", 2}, {"type", "V"}, {"cap", 4}, {"trips", 6}, {"miles", 23977}});
+  conn.execute(vehicles, {{"id", 3}, {"loc", 3}, {"type", "F"}, {"cap", 20}, {"trips", 2}, {"miles", 90112}});
+  const std::pair<int, int> roleLocations[] = {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}};
+  for (const auto& [role, location] : roleLocations)
+    conn.execute("UPDATE roles SET sclocation_id = :loc, categoryset_id = 0, internal_cost = 25, billing_cost = 60 "
+                 "WHERE roles_id = :id",
+                 {{"id", role}, {"loc", location}});
+
   const data::Value category(static_cast<long long>(conn.insert(
       "INSERT INTO category (company_id, category_name, wizard) VALUES (1, :n, 'Y')", {{"n", kDemoWizardCategory}},
       "category_id")));

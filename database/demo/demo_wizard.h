@@ -1,5 +1,6 @@
 // Demo rows of the category set wizard: the instruction texts of its tabs for both companies, and
-// a category set the wizard made, with a compound template its templates can be linked to.
+// a category set the wizard made, with a compound template its templates can be linked to, and
+// the locations and details of the demo vehicles and roles the metadata tab keeps.
 #pragma once
 
 #include "platform/data/connection.h"

@@ -28,3 +28,17 @@ ALTER TABLE itemtemplate ADD COLUMN wizard VARCHAR(1) NOT NULL DEFAULT 'N';
 ALTER TABLE itemtemplate ADD COLUMN tareuom CITEXT(20);
 ALTER TABLE itemtemplate ADD COLUMN salesuom INTEGER;
 ALTER TABLE itemtemplate ADD COLUMN linkcompound_itemtemplate_id INTEGER;
+
+-- The wizard's metadata tab keeps a company's vehicles, sort levels and roles per location.
+ALTER TABLE vehicle ADD COLUMN vehicle_type VARCHAR(1);
+ALTER TABLE vehicle ADD COLUMN vehicle_capacity INTEGER;
+ALTER TABLE vehicle ADD COLUMN vehicle_perdaytrip INTEGER;
+ALTER TABLE vehicle ADD COLUMN vehicle_status VARCHAR(1);
+ALTER TABLE vehicle ADD COLUMN sclocation_id INTEGER;
+ALTER TABLE vehicle ADD COLUMN milage INTEGER;
+ALTER TABLE vehicle ADD COLUMN milagedate TIMESTAMP;
+ALTER TABLE roles ADD COLUMN respperson_id INTEGER;
+ALTER TABLE roles ADD COLUMN internal_cost NUMERIC(12,2);
+ALTER TABLE roles ADD COLUMN billing_cost NUMERIC(12,2);
+ALTER TABLE roles ADD COLUMN sclocation_id INTEGER;
+ALTER TABLE roles ADD COLUMN categoryset_id INTEGER;

@@ -394,3 +394,100 @@ TEST_F(WizardFormTest, TitleClicksToggleTheSortAndNextMovesTheStartBehindTemplat
 }
 
 }  // namespace
+
+namespace {
+
+class WizardMetadataTest : public WizardFormTest {
+ protected:
+  // The wizard of that employee with the Metadata tab and its sub-tab at `sub` shown.
+  std::unique_ptr<TestSession> metadata(const std::string& email, int sub = 0, int location = 0) {
+    auto ts = open(email);
+    auto& f = wizard(*ts);
+    if (location) ts->run([&] { UniMainModule().UserRecord.SClocation = location; });
+    ts->selectTab(f.UniTSMetaData);
+    if (sub) ts->selectTab(*f.UniPCMetaData.pages().at(static_cast<size_t>(sub)));
+    return ts;
+  }
+  static std::vector<std::string> column(TestSession& ts, data::Dataset& d, const char* field) {
+    std::vector<std::string> out;
+    ts.run([&] {
+      for (d.first(); !d.eof(); d.next()) out.push_back(d.field(field).asString());
+    });
+    return out;
+  }
+};
+
+TEST_F(WizardMetadataTest, NewRowsTakeTheEmployeesCompanyAndLocationEditsMoveNoRow) {
+  // The administrator working at the north depot.
+  auto ts = metadata(demo::kAdminEmail, 0, demo::kNorthLocationId);
+  auto& f = wizard(*ts);
+  EXPECT_EQ(column(*ts, f.UniTTrucks, "vehicle_name"), (std::vector<std::string>{"Box Truck 1", "Sprinter Van"}));
+  ts->click(f.UniDBNavigator1, web::NavButton::Insert);
+  ts->type(f.UniDBEVehName, "Cargo Bike");
+  ts->type(f.UniDBECapacity, "1");
+  ts->click(f.UniDBNavigator1, web::NavButton::Post);
+  EXPECT_EQ(text("SELECT company_id || '/' || sclocation_id || '/' || vehicle_capacity FROM vehicle "
+                 "WHERE vehicle_name = 'Cargo Bike'"),
+            "1/2/1");
+  // An edit of the main warehouse's truck keeps it there.
+  ts->run([&] { f.UniTTrucks.locate("vehicle_name", Value("Box Truck 1")); });
+  ts->click(f.UniDBNavigator1, web::NavButton::Edit);
+  ts->type(f.UniDBEMileage, "50000");
+  ts->click(f.UniDBNavigator1, web::NavButton::Post);
+  EXPECT_EQ(text("SELECT sclocation_id || '/' || milage FROM vehicle WHERE vehicle_id = 1"), "1/50000");
+  // "Training Courses" shows the same vehicle rows.
+  ts->selectTab(f.UniTSTraining);
+  EXPECT_EQ(f.UniDBGVehicle2.dataset(), &f.UniTTrucks);
+  EXPECT_EQ(f.UniTTrucks.recordCount(), 3);
+
+  // Roles: the poster becomes the role's employee; a new role gets no category set.
+  ts->selectTab(f.UniTSRoles);
+  ts->click(f.UniDBNavigator1, web::NavButton::Insert);
+  ts->type(f.UniDBERoleName, "Driver");
+  ts->click(f.UniDBNavigator1, web::NavButton::Post);
+  EXPECT_EQ(text("SELECT company_id || '/' || sclocation_id || '/' || respperson_id || '/' || categoryset_id "
+                 "FROM roles WHERE role_desc = 'Driver'"),
+            "1/2/1/0");
+}
+
+TEST_F(WizardMetadataTest, MyLocationFiltersAndAnotherTenantSeesOnlyItsRows) {
+  auto ts = metadata(demo::kAdminEmail, 1, demo::kNorthLocationId);
+  auto& f = wizard(*ts);
+  EXPECT_EQ(f.UniTSortLev.recordCount(), 4);
+  ts->check(f.UniCBMyLoc, true);
+  EXPECT_EQ(column(*ts, f.UniTSortLev, "display_value"), (std::vector<std::string>{"North: Bulk Sort"}));
+  ts->check(f.UniCBMyLoc, false);
+  EXPECT_EQ(f.UniTSortLev.recordCount(), 4);
+  ts->selectTab(f.UniTSRoles);
+  ts->check(f.UniCBMyLocOnly, true);
+  EXPECT_EQ(column(*ts, f.UniTRoles, "role_desc"), (std::vector<std::string>{"Technician", "Sales"}));
+
+  auto other = metadata(demo::kOtherAdminEmail);
+  EXPECT_EQ(column(*other, wizard(*other).UniTTrucks, "vehicle_name"), (std::vector<std::string>{"Flatbed"}));
+}
+
+TEST_F(WizardMetadataTest, RowsInUseAreNotDeleted) {
+  auto ts = metadata(demo::kAdminEmail, 2);
+  auto& f = wizard(*ts);
+  struct Case {
+    const char* role;
+    bool deleted;
+  };
+  for (const Case& c : {Case{"Technician", false}, Case{"Sales", true}}) {
+    ts->run([&] { f.UniTRoles.locate("role_desc", Value(c.role)); });
+    ts->click(f.UniDBNavigator1, web::NavButton::Delete);
+    if (!ts->confirmations().empty()) ts->answer(true);
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM roles WHERE role_desc = '") + c.role + "'"), c.deleted ? 0 : 1)
+        << c.role;
+    ts->clear();
+  }
+  ts->selectTab(f.UniTSTrucks);
+  ts->run([&] { f.UniTTrucks.locate("vehicle_id", Value(1)); });
+  const int64_t trucksBefore = count("SELECT COUNT(*) FROM vehicle");
+  const bool used = count("SELECT COUNT(*) FROM vehicleschedule WHERE vehicle_id = 1") > 0;
+  ts->click(f.UniDBNavigator1, web::NavButton::Delete);
+  if (!ts->confirmations().empty()) ts->answer(true);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM vehicle"), used ? trucksBefore : trucksBefore - 1);
+}
+
+}  // namespace
