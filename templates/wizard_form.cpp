@@ -213,7 +213,6 @@ TUniFWizard::TUniFWizard(web::Session& s) : Form(s, "TUniFWizard") {
       {&UniDBECapacity, &UniDSTrucks, "vehicle_capacity", "Capacity (Pallets)"},
       {&UniDBEMaxPickups, &UniDSTrucks, "vehicle_perdaytrip", "Max Pickups per Day"},
       {&UniDBEMileage, &UniDSTrucks, "milage", "Mileage"},
-      {&UniDBEVehName2, &UniDSTrucks, "vehicle_name", "Vehicle Name"},
       {&UniDBESortName, &UniDSSortLev, "sort_description", "Sort Level Name"},
       {&UniDBESortDisplay, &UniDSSortLev, "display_value", "Display "},
       {&UniDBESortOrder, &UniDSSortLev, "sortorder", "Display Order"},
@@ -224,6 +223,7 @@ TUniFWizard::TUniFWizard(web::Session& s) : Form(s, "TUniFWizard") {
     edit->setDataSource(source, field);
     edit->setFieldLabel(label);
   }
+  UniDBEVehName2.setFieldLabel("Vehicle Name");
   UniDBCBStatus.setDataSource(&UniDSTrucks, "vehicle_status");
   UniDBCBStatus.setFieldLabel("Status");
   UniDBDTPDate.setDataSource(&UniDSTrucks, "milagedate");
@@ -746,6 +746,11 @@ void TUniFWizard::OpenMetadata(data::Query& table, data::DataSource& source) {
 
 void TUniFWizard::UniPCMetaDataChange() {
   web::TabSheet* page = UniPCMetaData.activePage();
+  // Both sub-tabs edit the vehicle's name: only the one shown is bound, so that the other's
+  // stale text never overwrites what was typed.
+  const bool training = page == &UniTSTraining;
+  UniDBEVehName.setDataSource(training ? nullptr : &UniDSTrucks, "vehicle_name");
+  UniDBEVehName2.setDataSource(training ? &UniDSTrucks : nullptr, "vehicle_name");
   if (page == &UniTSTrucks || page == &UniTSTraining) OpenMetadata(UniTTrucks, UniDSTrucks);
   else if (page == &UniTabSheet1) OpenMetadata(UniTSortLev, UniDSSortLev);
   else if (page == &UniTSRoles) OpenMetadata(UniTRoles, UniDSRoles);
@@ -763,6 +768,12 @@ void TUniFWizard::UniCBMyLocOnlyChange() {
 // an employee of another location moves no row.
 void TUniFWizard::StampMetadata(data::Dataset& table, bool role) {
   if (companyId() <= 0) throw data::DatabaseError("Please log in first.");
+  // The name a row is listed by may not be left empty.
+  const std::pair<const char*, const char*> name = &table == &UniTTrucks    ? std::pair{"vehicle_name", "Vehicle Name"}
+                                                   : &table == &UniTSortLev ? std::pair{"display_value", "Display"}
+                                                                            : std::pair{"role_desc", "Role Name"};
+  if (table.field(name.first).isNull() || data::trimmed(table.field(name.first).asString()).empty())
+    throw data::DatabaseError(std::string(name.second) + " cannot be empty.");
   table.field("company_id").setAsInteger(companyId());
   if (role) table.field("respperson_id").setAsInteger(UniMainModule().UserRecord.RespID);
   if (table.state() != data::DatasetState::Insert) return;

@@ -1,6 +1,7 @@
 // The Category Set Wizard in a real browser: the demo employee opens it from the hub, creates a
 // category set on the Templates tab, finds it on Review Progress and fills in a value of its
-// templates in one bulk update. Any console error fails the run.
+// templates in one bulk update, then adds a vehicle on the Metadata tab. Any console error fails
+// the run.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loginToHub, startDemoBrowser } from './server.mjs';
@@ -78,4 +79,18 @@ test('Review Progress lists the new set and a bulk update fills in its weight', 
     [...document.querySelectorAll('.z-form[data-form="TUniFWizard"] tbody tr')].filter(
       (r) => r.textContent.includes("StudioMonitor'XL'") && r.textContent.includes('4.25')).length === 2);
   await shot('wizard-04-updated');
+});
+
+test('a vehicle is added on the Metadata tab', async () => {
+  await tab('Metadata');
+  const trucks = wizard().locator('.z-grid-wrap:visible').first();
+  await trucks.locator('td', { hasText: 'Box Truck 1' }).first().waitFor();
+  assert.equal(await trucks.locator('td', { hasText: 'Flatbed' }).count(), 0);
+  await wizard().locator('button[data-nav]', { hasText: /^Insert$/ }).click();
+  await wizard().locator('button[data-nav]:not([disabled])', { hasText: /^Post$/ }).waitFor();
+  const name = wizard().locator('.z-field:visible', { hasText: /^Vehicle Name/ }).locator('input').first();
+  await name.fill('Cargo <i>Bike</i>');
+  await wizard().locator('button[data-nav]', { hasText: /^Post$/ }).click();
+  await trucks.locator('td', { hasText: 'Cargo <i>Bike</i>' }).first().waitFor();
+  await shot('wizard-05-vehicle');
 });

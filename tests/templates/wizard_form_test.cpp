@@ -439,6 +439,17 @@ TEST_F(WizardMetadataTest, NewRowsTakeTheEmployeesCompanyAndLocationEditsMoveNoR
   ts->selectTab(f.UniTSTraining);
   EXPECT_EQ(f.UniDBGVehicle2.dataset(), &f.UniTTrucks);
   EXPECT_EQ(f.UniTTrucks.recordCount(), 3);
+  ts->run([&] { f.UniTTrucks.locate("vehicle_name", Value("Cargo Bike")); });
+  ts->click(f.UniDBNavigator1, web::NavButton::Edit);
+  ts->type(f.UniDBEVehName2, "Cargo E-Bike");
+  ts->click(f.UniDBNavigator1, web::NavButton::Post);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM vehicle WHERE vehicle_name = 'Cargo E-Bike'"), 1);
+  // A vehicle needs a name.
+  ts->click(f.UniDBNavigator1, web::NavButton::Insert);
+  ts->click(f.UniDBNavigator1, web::NavButton::Post);
+  EXPECT_EQ(ts->lastMessage(), "Vehicle Name cannot be empty.");
+  ts->click(f.UniDBNavigator1, web::NavButton::Cancel);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM vehicle WHERE company_id = 1"), 3);
 
   // Roles: the poster becomes the role's employee; a new role gets no category set.
   ts->selectTab(f.UniTSRoles);
