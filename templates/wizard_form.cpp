@@ -215,8 +215,8 @@ TUniFWizard::TUniFWizard(web::Session& s) : Form(s, "TUniFWizard") {
       {&UniDBEMileage, &UniDSTrucks, "milage", "Mileage"},
       {&UniDBESortName, &UniDSSortLev, "sort_description", "Sort Level Name"},
       {&UniDBESortDisplay, &UniDSSortLev, "display_value", "Display "},
-      {&UniDBESortOrder, &UniDSSortLev, "sortorder", "Display Order"},
-      {&UniDBERoleName, &UniDSRoles, "role_desc", "Role Name"},
+      {&UniDBESortOrder, &UniDSSortLev, "sort_level", "Display Order"},
+      {&UniDBERoleName, &UniDSRoles, "role_name", "Role Name"},
       {&UniDBEInternalCost, &UniDSRoles, "internal_cost", "Internal Cost"},
       {&UniDBEBillingCost, &UniDSRoles, "billing_cost", "Billing Rate"}};
   for (const auto& [edit, source, field, label] : metaEdits) {
@@ -224,6 +224,8 @@ TUniFWizard::TUniFWizard(web::Session& s) : Form(s, "TUniFWizard") {
     edit->setFieldLabel(label);
   }
   UniDBEVehName2.setFieldLabel("Vehicle Name");
+  UniDBMRoleDesc.setDataSource(&UniDSRoles, "role_desc");
+  UniDBMRoleDesc.setFieldLabel("Description");
   UniDBCBStatus.setDataSource(&UniDSTrucks, "vehicle_status");
   UniDBCBStatus.setFieldLabel("Status");
   UniDBDTPDate.setDataSource(&UniDSTrucks, "milagedate");
@@ -241,13 +243,13 @@ TUniFWizard::TUniFWizard(web::Session& s) : Form(s, "TUniFWizard") {
   UniDBGSortLev.setFlex(1);
   const std::pair<const char*, const char*> sortColumns[] = {{"sort_description", "Sort Level Display Value"},
                                                              {"display_value", "Display Value"},
-                                                             {"sortorder", "Display Order"},
+                                                             {"sort_level", "Display Order"},
                                                              {"sclocation_id", "Location #"}};
   for (const auto& [field, title] : sortColumns) UniDBGSortLev.addColumn(field, title).readOnly = true;
   UniDBGRoles.setDataSource(&UniDSRoles);
   UniDBGRoles.setFlex(1);
   const std::pair<const char*, const char*> roleColumns[] = {
-      {"role_desc", "Role Name"}, {"internal_cost", "Internal Cost "}, {"billing_cost", "Billing Rate"},
+      {"role_name", "Role Name"}, {"internal_cost", "Internal Cost "}, {"billing_cost", "Billing Rate"},
       {"sclocation_id", "Location"}};
   for (const auto& [field, title] : roleColumns) UniDBGRoles.addColumn(field, title).readOnly = true;
   UniPCMetaData.onChange = [this] { UniPCMetaDataChange(); };
@@ -771,7 +773,7 @@ void TUniFWizard::StampMetadata(data::Dataset& table, bool role) {
   // The name a row is listed by may not be left empty.
   const std::pair<const char*, const char*> name = &table == &UniTTrucks    ? std::pair{"vehicle_name", "Vehicle Name"}
                                                    : &table == &UniTSortLev ? std::pair{"display_value", "Display"}
-                                                                            : std::pair{"role_desc", "Role Name"};
+                                                                            : std::pair{"role_name", "Role Name"};
   if (table.field(name.first).isNull() || data::trimmed(table.field(name.first).asString()).empty())
     throw data::DatabaseError(std::string(name.second) + " cannot be empty.");
   table.field("company_id").setAsInteger(companyId());

@@ -156,6 +156,7 @@ class TUniFWizard : public web::Form {
   web::DBEdit& UniDBERoleName = make<web::DBEdit>(UniPRoleEdit, "UniDBERoleName");
   web::DBEdit& UniDBEInternalCost = make<web::DBEdit>(UniPRoleEdit, "UniDBEInternalCost");
   web::DBEdit& UniDBEBillingCost = make<web::DBEdit>(UniPRoleEdit, "UniDBEBillingCost");
+  web::DBMemo& UniDBMRoleDesc = make<web::DBMemo>(UniPRoleEdit, "UniDBMRoleDesc");
   web::CheckBox& UniCBMyLocOnly = make<web::CheckBox>(UniPRoleEdit, "UniCBMyLocOnly", "Show My Location Only");
   web::DBGrid& UniDBGRoles = make<web::DBGrid>(UniTSRoles, "UniDBGRoles");
   web::DBEdit& UniDBEVehName2 = make<web::DBEdit>(UniTSTraining, "UniDBEVehName2");

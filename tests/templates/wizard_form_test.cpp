@@ -457,7 +457,7 @@ TEST_F(WizardMetadataTest, NewRowsTakeTheEmployeesCompanyAndLocationEditsMoveNoR
   ts->type(f.UniDBERoleName, "Driver");
   ts->click(f.UniDBNavigator1, web::NavButton::Post);
   EXPECT_EQ(text("SELECT company_id || '/' || sclocation_id || '/' || respperson_id || '/' || categoryset_id "
-                 "FROM roles WHERE role_desc = 'Driver'"),
+                 "FROM roles WHERE role_name = 'Driver'"),
             "1/2/1/0");
 }
 
@@ -471,7 +471,7 @@ TEST_F(WizardMetadataTest, MyLocationFiltersAndAnotherTenantSeesOnlyItsRows) {
   EXPECT_EQ(f.UniTSortLev.recordCount(), 4);
   ts->selectTab(f.UniTSRoles);
   ts->check(f.UniCBMyLocOnly, true);
-  EXPECT_EQ(column(*ts, f.UniTRoles, "role_desc"), (std::vector<std::string>{"Technician", "Sales"}));
+  EXPECT_EQ(column(*ts, f.UniTRoles, "role_name"), (std::vector<std::string>{"Technician", "Sales"}));
 
   auto other = metadata(demo::kOtherAdminEmail);
   EXPECT_EQ(column(*other, wizard(*other).UniTTrucks, "vehicle_name"), (std::vector<std::string>{"Flatbed"}));
@@ -485,10 +485,10 @@ TEST_F(WizardMetadataTest, RowsInUseAreNotDeleted) {
     bool deleted;
   };
   for (const Case& c : {Case{"Technician", false}, Case{"Sales", true}}) {
-    ts->run([&] { f.UniTRoles.locate("role_desc", Value(c.role)); });
+    ts->run([&] { f.UniTRoles.locate("role_name", Value(c.role)); });
     ts->click(f.UniDBNavigator1, web::NavButton::Delete);
     if (!ts->confirmations().empty()) ts->answer(true);
-    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM roles WHERE role_desc = '") + c.role + "'"), c.deleted ? 0 : 1)
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM roles WHERE role_name = '") + c.role + "'"), c.deleted ? 0 : 1)
         << c.role;
     ts->clear();
   }
