@@ -6,10 +6,10 @@
 #include <tuple>
 #include <utility>
 
-#include "session/hub_form.h"
 #include "session/main_module.h"
 #include "session/whole_number.h"
 #include "stock/ticked_rows.h"
+#include "templates/template_form.h"
 
 TUniFWizard& UniFWizard() { return web::formOf<TUniFWizard>(); }
 
@@ -574,7 +574,11 @@ void TUniFWizard::UniQCompoundsBeforeExecute() {
   UniQCompounds.open();
 }
 
-void TUniFWizard::ViewTemplate1Click() { ShowFormNotAvailable(); }
+// The viewer shows the session's current template: the review grid's row.
+void TUniFWizard::ViewTemplate1Click() {
+  UniSPProgressAfterScroll();
+  UniFTemplate().showModal();
+}
 
 void TUniFWizard::LinktoCompound1Click() {
   UniQCompoundsBeforeExecute();

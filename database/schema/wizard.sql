@@ -23,10 +23,8 @@ ALTER TABLE category ADD COLUMN wizard VARCHAR(1) NOT NULL DEFAULT 'N';
 ALTER TABLE subcategory ADD COLUMN wizard VARCHAR(1) NOT NULL DEFAULT 'N';
 ALTER TABLE itemtemplate ADD COLUMN wizard VARCHAR(1) NOT NULL DEFAULT 'N';
 
--- Template values the wizard's bulk update fills in: the tare's unit, the unit it is sold in
--- (a salesuom row) and the compound template (category_type 'R') its items are linked into.
-ALTER TABLE itemtemplate ADD COLUMN tareuom CITEXT(20);
-ALTER TABLE itemtemplate ADD COLUMN salesuom INTEGER;
+-- The compound template (category_type 'R') a template's items are linked into. (The tare's unit
+-- and the sales unit the bulk update fills in come with templates.sql.)
 ALTER TABLE itemtemplate ADD COLUMN linkcompound_itemtemplate_id INTEGER;
 
 -- The wizard's metadata tab keeps a company's vehicles, sort levels and roles per location.

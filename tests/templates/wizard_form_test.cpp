@@ -12,6 +12,7 @@
 #include "database/demo/demo_wizard.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "templates/template_form.h"
 #include "templates/wizard_form.h"
 #include "tests/support/deployment_db.h"
 #include "tests/support/logged_in.h"
@@ -339,6 +340,10 @@ TEST_F(WizardFormTest, LinksTickedTemplatesToACompoundOfTheirSubcategory) {
     linked = f.UniSPProgress.field("Linkedtemplatename").asString();
   });
   EXPECT_EQ(linked, db::kDemoWizardCompound);
+  // "View Template" shows the template of the grid's row.
+  ts->click(f.ViewTemplate1);
+  EXPECT_TRUE(ts->form<TUniFTemplate>().showing());
+  EXPECT_EQ(ts->mainModule<TUniMainModule>().UserRecord.TemplateID, templateId("WiredKeyboard"));
 }
 
 TEST_F(WizardFormTest, OnlyEmployeeOneEditsTheInstructionsOfItsCompany) {
