@@ -74,7 +74,7 @@ TUniFAddCust::TUniFAddCust(web::Session& s)
       "Select distinct Lead_From from Customer where company_id = :Compid and Lead_From is not null order by Lead_From");
   company(UniQLeadFrom, "Compid");
   UniQSort.setSql("Select * from Sort_level where company_id = :compid and sort_description is not null "
-                  "order by sortorder");
+                  "order by sort_level");
   company(UniQSort, "compid");
   UniQLocation.setSql("Select ScLocation_name, Sclocation_id, company_id from SClocation where company_id = :compid");
   company(UniQLocation, "compid");

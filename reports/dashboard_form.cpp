@@ -130,7 +130,7 @@ TUniFDashboard::TUniFDashboard(web::Session& s)
   UniSPHours.readOnly = true;
   UniSPHours.setStoredProcName("usp_fetch_hrs;1");
   UniQueryRoles.name = "UniQueryRoles";
-  UniQueryRoles.setSql("SELECT role_desc AS role_name, roles_id, company_id FROM roles WHERE company_id = :company_id ORDER BY role_desc");
+  UniQueryRoles.setSql("SELECT role_name, roles_id, company_id FROM roles WHERE company_id = :company_id ORDER BY role_name");
 
   // An empty chart until the first refresh.
   UniChart1.setTitle("Graph Showing Weights For Date Range");

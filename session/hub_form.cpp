@@ -21,6 +21,7 @@
 #include "stock/returns_form.h"
 #include "templates/capa_form.h"
 #include "templates/favourites_form.h"
+#include "templates/wizard_form.h"
 #include "tools/blanksweep_form.h"
 #include "tools/employee_form.h"
 #include "tools/excel_form.h"
@@ -82,7 +83,7 @@ TBrindlework::TBrindlework(web::Session& s)
   Routes1.onClick = [] { UniFRoutes().show(); };
   mnuWarehouseEdit.onClick = [] { frmWareHouseEditor().show(); };
   mnuWarehouseView.onClick = [] { frmWareHouseViewer().show(); };
-  SetupWizard1.onClick = ShowFormNotAvailable;
+  SetupWizard1.onClick = [] { UniFWizard().show(); };
   SFAMaintenance1.onClick = [] { UniFActions().showModal(); };
   RMAReturns1.onClick = [] { UniFReturns().show(); };
 

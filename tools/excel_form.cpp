@@ -10,6 +10,7 @@
 #include "platform/workbook/workbook.h"
 #include "session/export_xlsx.h"
 #include "session/main_module.h"
+#include "session/whole_number.h"
 #include "tools/sample_documents.h"
 
 namespace {
@@ -38,15 +39,7 @@ std::string withoutCommas(std::string s) {
   return s;
 }
 
-// A number typed into an edit; nothing when it is none (blank counts as 0).
-std::optional<double> numberOf(const std::string& text) {
-  const std::string_view t = data::trimmed(text);
-  if (t.empty()) return 0.0;
-  double d = 0;
-  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-  if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
+std::optional<double> numberOf(const std::string& text) { return typedNumber(text); }
 
 void removeItem(web::ListBox& list, const std::string& text) {
   std::vector<std::string> items = list.items();

@@ -10,6 +10,7 @@
 #include "database/demo/bulk.h"
 #include "database/demo/demo_dashboard.h"
 #include "database/demo/demo_import.h"
+#include "database/demo/demo_wizard.h"
 #include "database/demo/demo_intake.h"
 #include "database/demo/demo_accounting.h"
 #include "database/demo/demo_audit.h"
@@ -112,7 +113,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   insertAll(conn, "sc_sublocation", {"sc_sublocation_id", "company_id", "sclocation_id", "sublocation_name"},
             {{1, 1, 1, "Bay A"}, {2, 1, 1, "Bay B"}, {3, 1, 2, "Cage 1"}, {4, 2, 3, "Yard"}});
 
-  insertAll(conn, "roles", {"roles_id", "company_id", "role_desc"},
+  insertAll(conn, "roles", {"roles_id", "company_id", "role_name"},
             {{1, 1, "Administrator"}, {2, 1, "Receiving"}, {3, 1, "Technician"}, {4, 1, "Sales"},
              {5, 2, "Administrator"}});
 
@@ -206,7 +207,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   insertAll(conn, "customer", {"customer_id", "company_id", "customer_name", "customer_address", "customer_city", "customer_state", "customer_zip", "customer_phone", "customer_email", "contact_name", "carrier"}, customers);
   loadDemoCustomerDetails(conn);
   insertAll(conn, "notes", {"company_id", "customer_id", "note", "respperson_id"}, notes);
-  insertAll(conn, "vehicle", {"vehicle_id", "company_id", "vehicle_name", "licence_plate"},
+  insertAll(conn, "vehicle", {"vehicle_id", "company_id", "vehicle_name", "vehicle_number"},
             {{1, 1, "Box Truck 1", "TX-1001"}, {2, 1, "Sprinter Van", "TX-1002"}, {3, 2, "Flatbed", "OK-2001"}});
   insertAll(conn, "vehicleschedule", {"vehicleschedule_id", "company_id", "customer_id", "vehicleschedule_pickupdelivery", "vehicle_id", "carrier_id", "sclocation_id", "vehicleschedule_createdby", "vehicleschedule_date", "pickup_time", "vehicleschedule_notes", "status", "received"}, jobs);
   insertAll(conn, "process_flow", {"company_id", "jobnumber", "customer_id", "date_in", "sortprocess", "sorttier", "priority", "status", "datacert", "senttoitroom", "dismantle", "readytobill", "jobnotes", "closed", "respperson_id"}, flows);
@@ -322,6 +323,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoImport(conn);
   loadDemoAudit(conn);
   loadDemoReturns(conn);
+  loadDemoWizard(conn);
   tx.commit();
 }
 

@@ -57,7 +57,7 @@ void loadDemoLists(data::Connection& conn) {
               {c1, demo::kMainLocationId, "Quarterly Sweep", "Q", "Monday", Value(), 1, "Monday", 1, "Wednesday", 2, "Friday", 1, "Y"},
               {c2, demo::kOtherLocationId, "Tulsa Run", "W", "Friday", Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), "Y"}});
 
-  insertAll(conn, "sort_level", {"company_id", "sclocation_id", "display_value", "sortorder", "sort_description"},
+  insertAll(conn, "sort_level", {"company_id", "sclocation_id", "display_value", "sort_level", "sort_description"},
              {{c1, Value(), "Tier 1 - Full Audit", 1, "Full Audit"}, {c1, Value(), "Tier 2 - Test and Grade", 2, "Test and Grade"},
               {c1, Value(), "Tier 3 - Recycle Only", 3, "Recycle Only"},
               {c1, demo::kNorthLocationId, "North: Bulk Sort", 4, "Bulk Sort"},

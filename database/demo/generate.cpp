@@ -133,7 +133,7 @@ Tenant makeTenant(data::Connection& conn, int n, const std::string& passwordHash
     t.locations[l] = static_cast<int>(insertId(conn,
         "INSERT INTO sclocation (company_id, sclocation_name, totalcolumns, totalrows, warehouse_levels) "
         "VALUES (:c, :name, 10, 10, 3)", {{"c", company}, {"name", l ? "Overflow Depot" : "Main Warehouse"}}, "sclocation_id"));
-  int role = static_cast<int>(insertId(conn, "INSERT INTO roles (company_id, role_desc) VALUES (:c, 'Administrator')",
+  int role = static_cast<int>(insertId(conn, "INSERT INTO roles (company_id, role_name) VALUES (:c, 'Administrator')",
                                        {{"c", company}}, "roles_id"));
   std::string email = "bench" + std::to_string(t.company) + "@zorv.example";
   t.employee = static_cast<int>(insertId(conn,

@@ -471,7 +471,7 @@ void registerCustomerListProcedures(data::ProcedureCatalog& cat) {
             (optionalId(ctx, "sclocation_id").isNull()
                  ? ""
                  : " AND (sl.sclocation_id IS NULL OR sl.sclocation_id = :sclocation_id)") +
-            " ORDER BY sl.sortorder, sl.display_value"));
+            " ORDER BY sl.sort_level, sl.display_value"));
       });
 
   // Every active special instruction of the company, "Y" in Selected where the event has it.

@@ -65,11 +65,12 @@ CREATE TABLE respperson (
 CREATE INDEX ix_respperson_email ON respperson (e_email);
 CREATE INDEX ix_respperson_company ON respperson (company_id);
 
--- Role names of a company.
+-- Roles of a company: the name, and a longer description of the work.
 CREATE TABLE roles (
   roles_id ID,
   company_id INTEGER NOT NULL,
-  role_desc CITEXT(50) NOT NULL
+  role_name CITEXT(50) NOT NULL,
+  role_desc TEXT
 );
 CREATE INDEX ix_roles_company ON roles (company_id);
 

@@ -34,7 +34,7 @@ CREATE TABLE vehicle (
   vehicle_id ID,
   company_id INTEGER NOT NULL,
   vehicle_name CITEXT(50) NOT NULL,
-  licence_plate CITEXT(20),
+  vehicle_number CITEXT(25),
   active VARCHAR(1) NOT NULL DEFAULT 'Y'
 );
 CREATE INDEX ix_vehicle_company ON vehicle (company_id);

@@ -182,11 +182,11 @@ CREATE TABLE sort_level (
   company_id INTEGER NOT NULL,
   sclocation_id INTEGER,
   display_value CITEXT(75) NOT NULL,
-  sortorder INTEGER NOT NULL DEFAULT 0,
+  sort_level INTEGER NOT NULL DEFAULT 0,
   -- the short name a customer's sort requirement (customer.sorttype) is kept under
   sort_description CITEXT(75)
 );
-CREATE INDEX ix_sort_level_company ON sort_level (company_id, sortorder);
+CREATE INDEX ix_sort_level_company ON sort_level (company_id, sort_level);
 
 -- Special instructions a company offers for events, and those chosen for an event.
 CREATE TABLE event_specialinstructions (

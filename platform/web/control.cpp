@@ -198,6 +198,16 @@ const char* Container::layoutClass() const {
   return layout_ == Layout::Row ? "z-row" : layout_ == Layout::Column ? "z-col" : "z-flow";
 }
 
+void Container::moveChild(Control& child, Control& at) {
+  const auto from = std::find(children_.begin(), children_.end(), &child);
+  const auto to = std::find(children_.begin(), children_.end(), &at);
+  if (from == children_.end() || to == children_.end() || from == to) return;
+  const auto target = to - children_.begin();
+  children_.erase(from);
+  children_.insert(children_.begin() + target, &child);
+  invalidate();
+}
+
 void Container::renderChildren(Html& h) const {
   for (const Control* c : children_) c->render(h);
 }

@@ -169,6 +169,8 @@ class Container : public Control {
  protected:
   Container(Session& s, std::string name) : Control(s, std::move(name)) {}
   void renderChildren(Html& h) const;
+  // Puts `child` where `at` stands among the children (the others keep their order).
+  void moveChild(Control& child, Control& at);
   void addStyle(Style& s) const override;
   const char* layoutClass() const;
 

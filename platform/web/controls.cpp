@@ -703,6 +703,12 @@ std::vector<TabSheet*> PageControl::pages() const {
   return out;
 }
 
+void PageControl::setPageIndex(TabSheet& page, int index) {
+  const auto p = pages();
+  if (index < 0 || index >= static_cast<int>(p.size()) || &page.pageControl() != this) return;
+  moveChild(page, *p[static_cast<size_t>(index)]);
+}
+
 TabSheet* PageControl::activePage() const {
   if (active_) return active_;
   auto p = pages();

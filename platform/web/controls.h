@@ -345,6 +345,8 @@ class PageControl : public Container {
   int activePageIndex() const;
   void setActivePageIndex(int i);
   std::vector<TabSheet*> pages() const;
+  // Moves a page's tab to position `index` among the pages; the page shown stays.
+  void setPageIndex(TabSheet& page, int index);
   std::function<void()> onChange;
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;

@@ -81,7 +81,7 @@ TEST_F(DemoData, EmployeesAreAsDescribed) {
     EXPECT_EQ(count(conn, "select count(*) from sclocation where sclocation_id = :l and company_id = :c",
                     {{"l", row[6]}, {"c", e.company}}), 1) << "works at a location of its own company";
     EXPECT_EQ(count(conn, "select count(*) from employees_role er join roles r on r.roles_id = er.roles_id "
-                          "where er.respperson_id = :p and r.company_id = :c and er.role_desc = r.role_desc",
+                          "where er.respperson_id = :p and r.company_id = :c and er.role_desc = r.role_name",
                     {{"p", e.id}, {"c", e.company}}), e.roles);
   }
 }

@@ -233,7 +233,7 @@ TEST(SessionProcedures, CustomerListsIgnoreRowsOfAnotherCompanyUnderTheSameCusto
   conn.execute("INSERT INTO equipment (company_id, customer_id, equipment_name) VALUES (:c2, 1, 'Leaked')", b);
   conn.execute("INSERT INTO route_customer (company_id, route_id, customer_id, pickup_order) VALUES (:c2, 4, 1, 9)", b);
   conn.execute("INSERT INTO interactions (company_id, customer_id, contacttype) VALUES (:c2, 1, 'Leaked')", b);
-  conn.execute("INSERT INTO sort_level (company_id, display_value, sortorder) VALUES (:c2, 'Leaked', 0)", b);
+  conn.execute("INSERT INTO sort_level (company_id, display_value, sort_level) VALUES (:c2, 'Leaked', 0)", b);
   conn.execute("INSERT INTO databearingdevices (company_id, customer_id, serialno) VALUES (:c2, 1, 'Leaked')", b);
   conn.execute("INSERT INTO invoice (company_id, customer_id, invoiceno) VALUES (:c2, 1, 'Leaked')", b);
   conn.execute("INSERT INTO porequest (company_id, customer_id, ponumber) VALUES (:c2, 1, 'Leaked')", b);

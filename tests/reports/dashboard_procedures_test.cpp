@@ -48,7 +48,7 @@ class DashboardProcedures : public ::testing::Test {
                    {9008, kOther, "N1", 31, 41, 51, 999.0, "LBS", 1.0, 31, 31, 901, Value(), "2026-01-10", "N", 31, "Y"}});
     // A role of the fixture company with two employees; tests, deductions and time cards.
     db::insertAll(c, "respperson", {"respperson_id", "company_id", "respperson_name"}, {{31, kCompany, "Tess Tech"}, {32, kCompany, "Ugo User"}});
-    db::insertAll(c, "roles", {"roles_id", "company_id", "role_desc"}, {{31, kCompany, "Tech"}});
+    db::insertAll(c, "roles", {"roles_id", "company_id", "role_name"}, {{31, kCompany, "Tech"}});
     db::insertAll(c, "employees_role", {"company_id", "roles_id", "respperson_id", "role_desc"}, {{kCompany, 31, 31, "Tech"}, {kCompany, 31, 32, "Tech"}});
     db::insertAll(c, "manual_testresults", {"company_id", "item_id", "testconditions_id", "respperson_id", "created_on"},
                   {{kCompany, 9001, 1, 31, "2026-01-06 10:00:00"}, {kCompany, 9001, 2, 31, "2026-01-06 10:05:00"},

@@ -9,6 +9,7 @@
 #include "database/passwords.h"
 #include "server/settings.h"
 #include "session/hub_form.h"
+#include "templates/wizard_form.h"
 #include "session/login_form.h"
 #include "session/main_module.h"
 #include "stock/process_stock_form.h"
@@ -437,12 +438,13 @@ TEST_F(SessionTest, ChangeLoginKeepsTheHandOverValues) {
   EXPECT_TRUE(hub.Login1.enabled());
 }
 
-TEST_F(SessionTest, MenuItemsWithoutTheirFormSayNotAvailable) {
+TEST_F(SessionTest, MenuItemsOpenTheirForms) {
   auto ts = start();
   login(*ts, demo::kAdminEmail, demo::kPassword);
   auto& hub = ts->form<TBrindlework>();
   ts->click(hub.SetupWizard1);
-  EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
+  EXPECT_TRUE(ts->messages().empty());
+  EXPECT_TRUE(ts->form<TUniFWizard>().showing());
   ts->clear();
   ts->click(hub.Settings1);
   EXPECT_TRUE(ts->messages().empty());
