@@ -33,6 +33,7 @@ void registerProcedures() {
     registerAuditProcedures(cat);
     registerItemReturnProcedures(cat);
     registerStockSalesProcedures(cat);
+    registerChecklistProcedures(cat);
   });
 }
 

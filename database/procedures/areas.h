@@ -29,5 +29,6 @@ void registerTemplateProcedures(data::ProcedureCatalog& cat);
 void registerAuditProcedures(data::ProcedureCatalog& cat);
 void registerItemReturnProcedures(data::ProcedureCatalog& cat);
 void registerStockSalesProcedures(data::ProcedureCatalog& cat);
+void registerChecklistProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db
