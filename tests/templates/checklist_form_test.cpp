@@ -253,6 +253,15 @@ TEST_F(ChecklistFormTest, ProceduresKeepToTheEmployeesCompany) {
                              {{"checklist_id", demo::kOtherTenantChecklistId}, {"sclocation_id", demo::kMainLocationId},
                               {"company_id", demo::kCompanyId}});
   EXPECT_EQ(items->recordCount(), 0);
+
+  // A hand-made post naming the other company's checklist builds no rows.
+  auto ts = open();
+  auto& f = form(*ts);
+  const std::string other = std::to_string(demo::kOtherTenantChecklistId);
+  ts->post({{"_c", f.UniDBLCBChecklists.id()}, {"_e", "change"}, {f.UniDBLCBChecklists.id(), other}});
+  EXPECT_TRUE(f.FRows.empty());
+  ts->click(f.UniBSubmit);
+  EXPECT_EQ(ts->lastMessage(), "No checklist selected.");
 }
 
 }  // namespace
