@@ -20,8 +20,9 @@ void addChecklistResult(data::ProcContext& ctx) {
   const data::Value company(static_cast<long long>(companyOfEmployee(ctx.conn, ctx.in("respperson_id"))));
   requireOwned(ctx.conn, "Checklist", "checklist", "checklist_id", ctx.in("checklistid"), company);
   // The checklist may have been edited since the form listed its items.
-  if (ctx.conn.select("SELECT 1 FROM checklist_items WHERE checklist_items_id = :item AND checklist_id = :list",
-                      {{"item", ctx.in("checklistitemid")}, {"list", ctx.in("checklistid")}})
+  if (ctx.conn.select("SELECT 1 FROM checklist_items WHERE checklist_items_id = :item AND checklist_id = :list "
+                      "AND company_id = :company",
+                      {{"item", ctx.in("checklistitemid")}, {"list", ctx.in("checklistid")}, {"company", company}})
           .rows.empty())
     throw data::DatabaseError("Checklist item " + ctx.inText("checklistitemid") +
                               " is no longer part of this checklist.");

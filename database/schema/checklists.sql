@@ -2,6 +2,7 @@
 -- the results employees recorded when they ran it.
 CREATE TABLE checklist_items (
   checklist_items_id ID,
+  company_id INTEGER NOT NULL,
   checklist_id INTEGER NOT NULL,
   sort_order INTEGER NOT NULL DEFAULT 0,
   checklist_title CITEXT(100) NOT NULL,
@@ -12,6 +13,7 @@ CREATE INDEX ix_checklist_items_checklist ON checklist_items (checklist_id);
 -- The results an item offers, one row each; an item without rows takes "(no options defined)".
 CREATE TABLE checklists_detail (
   checklists_detail_id ID,
+  company_id INTEGER NOT NULL,
   checklist_id INTEGER NOT NULL,
   checklist_items_id INTEGER NOT NULL,
   options CITEXT(30) NOT NULL

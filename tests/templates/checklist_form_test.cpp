@@ -49,7 +49,8 @@ class ChecklistFormTest : public ::testing::Test {
 
 TEST_F(ChecklistFormTest, BuildsOneRowPerItemWithItsTrimmedOptions) {
   // Options are typed by people: blanks around them are not part of the result.
-  conn_->execute("INSERT INTO checklists_detail (checklist_id, checklist_items_id, options) VALUES (1, 2, '  Missing ')");
+  conn_->execute("INSERT INTO checklists_detail (company_id, checklist_id, checklist_items_id, options) "
+                 "VALUES (1, 1, 2, '  Missing ')");
   auto ts = open();
   auto& f = form(*ts);
   ASSERT_TRUE(f.showing());
