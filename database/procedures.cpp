@@ -34,6 +34,7 @@ void registerProcedures() {
     registerItemReturnProcedures(cat);
     registerStockSalesProcedures(cat);
     registerWizardProcedures(cat);
+    registerChecklistProcedures(cat);
   });
 }
 

@@ -12,6 +12,7 @@
 #include "stock/add_stock_form.h"
 #include "stock/compounded_items_form.h"
 #include "stock/main_form.h"
+#include "templates/checklist_form.h"
 #include "tools/blanksweep_form.h"
 #include "tools/excel_form.h"
 #include "tools/settings_form.h"
@@ -71,7 +72,7 @@ TUniFormProcessStock::TUniFormProcessStock(web::Session& s)
   ImportData.setVisible(false);
   ImportData.onClick = [] { UniFormExcel().show(); };
   CO2Dashboard1.onClick = [] { UniFDashboard().showModal(); };
-  RunChecklist1.onClick = ShowFormNotAvailable;
+  RunChecklist1.onClick = [] { UniFChecklist().show(); };
 
   // ---- filter panel
   UniPanelTop.setLayout(web::Layout::Flow);

@@ -17,6 +17,7 @@
 #include "database/demo/demo_customers.h"
 #include "database/demo/demo_lists.h"
 #include "database/demo/demo_quality.h"
+#include "database/demo/demo_checklists.h"
 #include "database/demo/demo_reports.h"
 #include "database/demo/demo_wallet.h"
 #include "database/demo/demo_carbon.h"
@@ -302,6 +303,7 @@ void loadDemoData(data::Connection& conn, bool sandbox) {
   loadDemoIntake(conn);
   loadDemoAccounting(conn);
   loadDemoQuality(conn);
+  loadDemoChecklists(conn);
   loadDemoWallets(conn);
   loadDemoWipeReports(conn);
   loadDemoCarbon(conn);

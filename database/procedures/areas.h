@@ -30,5 +30,6 @@ void registerAuditProcedures(data::ProcedureCatalog& cat);
 void registerItemReturnProcedures(data::ProcedureCatalog& cat);
 void registerStockSalesProcedures(data::ProcedureCatalog& cat);
 void registerWizardProcedures(data::ProcedureCatalog& cat);
+void registerChecklistProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

@@ -455,7 +455,9 @@ void CheckComboBox::applyPosted(const std::vector<std::string>& values) {
 void CheckComboBox::render(Html& h) const {
   openField(h, "z-checkcombo");
   std::string shown = text();
-  h.open("details").start().open("summary").start().text(shown.empty() ? emptyText_ : shown).end("summary");
+  // The browser keeps the summary in step with the ticks (separator and empty text below).
+  h.open("details").attr("data-sep", separator).attr("data-empty", emptyText_).start();
+  h.open("summary").start().text(shown.empty() ? emptyText_ : shown).end("summary");
   h.open("input").attr("type", "hidden").attr("name", id()).attr("value", "").start();
   h.open("div").attr("class", "z-ccb-list").start();
   for (size_t i = 0; i < items_.size(); ++i) {

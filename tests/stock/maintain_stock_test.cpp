@@ -18,6 +18,7 @@
 #include "session/login_form.h"
 #include "session/main_module.h"
 #include "stock/process_stock_form.h"
+#include "templates/checklist_form.h"
 #include "tests/support/deployment_db.h"
 #include "tests/support/server_databases.h"
 #include "tests/support/test_session.h"
@@ -607,7 +608,7 @@ TEST_F(MaintainStockTest, RolePickerAsksEmployeesWithSeveralRoles) {
   EXPECT_EQ(ts->mainModule<TUniMainModule>().UserRecord.loginRole, f.UniQueryRole.field("Roles_id").asInteger());
   EXPECT_TRUE(f.Customer1.enabled());
   ts->click(f.RunChecklist1);
-  EXPECT_EQ(ts->lastMessage(), kFormNotAvailable);
+  EXPECT_TRUE(ts->form<TUniFChecklist>().showing());
   ts->clear();
   ts->click(f.Scheduling1);
   EXPECT_TRUE(ts->form<TUniFSchedule>().showing());

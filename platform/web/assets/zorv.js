@@ -390,9 +390,21 @@
       send(el.id, 'mousedown', Object.assign(cellInfo(e.target), { _x: Math.round(e.pageX), _y: Math.round(e.pageY), _button: 0 }));
   });
 
+  // A check combo's summary shows the ticked items as the server would render it.
+  function checkComboText(details) {
+    var ticked = [];
+    details.querySelectorAll('.z-ccb-list input[type=checkbox]').forEach(function (i) {
+      if (i.checked) ticked.push(i.parentNode.textContent);
+    });
+    details.querySelector('summary').textContent =
+      ticked.length ? ticked.join(details.getAttribute('data-sep')) : details.getAttribute('data-empty');
+  }
+
   document.addEventListener('change', function (e) {
     var t = e.target;
     if (t.matches('input[type=file][data-upload]')) { upload(t); return; }
+    var ccb = t.closest('details[data-sep]');
+    if (ccb) checkComboText(ccb);
     markChanged(t);
     var el = controlOf(t);
     if (!el) return;
