@@ -214,18 +214,25 @@ std::vector<int> DBGrid::displayOrder(const std::vector<GridColumn>& cols) const
   return out;
 }
 
+// Columns the user resizes hold their content in a box of the column's width: a table cell only
+// widens to its content, so a column narrowed below its text would not stay narrow otherwise.
+void DBGrid::openSized(Html& h, const GridColumn& c) const {
+  if (!resizableColumns) return;
+  h.open("div").attr("class", "z-colw");
+  if (c.width > 0) h.attr("style", Style().px("width", c.width).str());
+  h.start();
+}
+
 void DBGrid::renderTitle(Html& h, const GridColumn& c, int col) const {
   h.open("th").attr("data-col", static_cast<long long>(col));
   if (movableColumns) h.attr("draggable", "true");
   Style ts;
-  if (c.width > 0) {
-    ts.px("width", c.width);
-    // A column narrowed by the user stays narrow: its cells clip their text.
-    if (resizableColumns) ts.px("min-width", c.width).px("max-width", c.width);
-  }
+  if (c.width > 0 && !resizableColumns) ts.px("width", c.width);
   ts.color("color", c.titleColor);
   if (!ts.empty()) h.attr("style", ts.str());
-  h.start().text(c.title.empty() ? c.fieldName : c.title);
+  h.start();
+  openSized(h, c);
+  h.text(c.title.empty() ? c.fieldName : c.title);
   if (titleSort) {
     auto it = std::find_if(sortKeys_.begin(), sortKeys_.end(),
                            [&](const SortKey& k) { return data::iequals(k.fieldName, c.fieldName); });
@@ -235,6 +242,7 @@ void DBGrid::renderTitle(Html& h, const GridColumn& c, int col) const {
       h.open("span").attr("class", "z-sort").start().text(mark).end("span");
     }
   }
+  if (resizableColumns) h.end("div");
   if (resizableColumns) h.open("span").attr("class", "z-col-resize").attr("title", "Drag to resize").start().end("span");
   h.end("th");
 }
@@ -326,7 +334,7 @@ void DBGrid::render(Html& h) const {
     h.end("div");
   }
   h.open("div").attr("class", "z-grid-scroll").start();
-  h.open("table").attr("class", "z-grid").start().open("thead").start().open("tr").start();
+  h.open("table").attr("class", resizableColumns ? "z-grid z-resizable" : "z-grid").start().open("thead").start().open("tr").start();
   if (checkBoxSelect) {
     bool all = rows > 0 && static_cast<int>(selected_.size()) == rows;
     h.open("th").attr("class", "z-tick-col").start();
@@ -390,14 +398,11 @@ void DBGrid::render(Html& h) const {
       if (c.link) cls = "z-link";
       if (c.alignment == "center") cls += " z-center";
       else if (c.alignment == "right") cls += " z-num";
-      if (resizableColumns && c.width > 0) {
-        st.px("max-width", c.width);
-        cls += " z-clip";
-      }
       h.open("td").attr("data-col", static_cast<long long>(i));
       if (!cls.empty()) h.attr("class", cls);
       if (!st.empty()) h.attr("style", st.str());
       h.start();
+      openSized(h, c);
       bool editable = editing && !c.readOnly && !ds->readOnly && enabled();
       if (!c.buttonCaption.empty()) {
         if (!onButtonVisible || onButtonVisible(row, static_cast<int>(i)))
@@ -421,6 +426,7 @@ void DBGrid::render(Html& h) const {
       } else {
         h.text(text);
       }
+      if (resizableColumns) h.end("div");
       h.end("td");
     }
     h.end("tr");
@@ -429,8 +435,15 @@ void DBGrid::render(Html& h) const {
     h.open("tr").attr("class", "z-sum").start();
     if (checkBoxSelect) h.raw("<td></td>");
     if (rowNumbers) h.raw("<td></td>");
-    for (int col : order)
-      if (cols[static_cast<size_t>(col)].visible) h.open("td").start().text(onSummary(col)).end("td");
+    for (int col : order) {
+      const GridColumn& c = cols[static_cast<size_t>(col)];
+      if (!c.visible) continue;
+      h.open("td").start();
+      openSized(h, c);
+      h.text(onSummary(col));
+      if (resizableColumns) h.end("div");
+      h.end("td");
+    }
     h.end("tr");
   }
   h.end("tbody").end("table").end("div");

@@ -161,6 +161,7 @@ class DBGrid : public Control {
   std::vector<int> displayOrder(const std::vector<GridColumn>& cols) const;
   void applySort();
   void renderTitle(Html& h, const GridColumn& c, int col) const;
+  void openSized(Html& h, const GridColumn& c) const;
 
   data::DataSource* source_ = nullptr;
   data::Dataset* watched_ = nullptr;

@@ -197,7 +197,7 @@ TEST_F(MainReportsForm, TitleSortMovedAndResizedColumnsAndAFreshStartForAnotherR
   EXPECT_EQ(ts->openedUrls(), (std::vector<std::string>{"https://portal.zorv.example/mod_item.asp?val1=B3"}));
   std::string html;
   ts->run([&] { html = TestSession::html(g); });   // the totals read the session's rows
-  EXPECT_NE(html.find("<td>45</td><td>Total</td>"), std::string::npos);
+  EXPECT_NE(html.find("45</div></td><td><div class=\"z-colw\" style=\"width:30px;\">Total</div>"), std::string::npos);
   EXPECT_NE(html.find("class=\"z-rowno-col\">1<"), std::string::npos);
 
   ts->run([&] {

@@ -215,9 +215,9 @@ TEST(GridColumnSize, TheReportedWidthIsClampedAndKept) {
     EXPECT_EQ(g.column(kName).width, kept);
     const std::string html = TestSession::html(g);
     const std::string px = std::to_string(kept) + "px";
-    EXPECT_NE(html.find("<th data-col=\"1\" style=\"width:" + px + ";min-width:" + px + ";max-width:" + px + ";\""), std::string::npos)
-        << html.substr(0, 600);
-    EXPECT_NE(html.find("<td data-col=\"1\" class=\" z-clip\" style=\"max-width:" + px + ";\">"), std::string::npos);
+    const std::string box = "<div class=\"z-colw\" style=\"width:" + px + ";\">";
+    EXPECT_NE(html.find("<th data-col=\"1\">" + box + "T_name<"), std::string::npos) << html.substr(0, 600);
+    EXPECT_NE(html.find("<td data-col=\"1\">" + box), std::string::npos);
   }
 }
 
@@ -236,7 +236,7 @@ TEST(GridColumnSize, KeptAcrossRowsChangingAndRefusedWhenOff) {
   ts.run([&] { f.Items.close(); f.Items.open(); });
   ts.titleClick(g, kQty);
   EXPECT_EQ(g.column(kQty).width, 300);
-  EXPECT_NE(TestSession::html(g).find("data-col=\"2\" style=\"width:300px;"), std::string::npos);
+  EXPECT_NE(TestSession::html(g).find("data-col=\"2\"><div class=\"z-colw\" style=\"width:300px;\">"), std::string::npos);
   EXPECT_NE(TestSession::html(g).find("class=\"z-col-resize\""), std::string::npos);
 }
 

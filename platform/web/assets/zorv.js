@@ -673,17 +673,20 @@
     var grid = gridOf(th);
     return grid ? grid.querySelectorAll('td[data-col="' + th.getAttribute('data-col') + '"]') : [];
   }
+  // Titles and cells of a resizable grid hold their content in a box of the column's width.
   function setWidth(th, w) {
+    var box = function (cell) { return cell.querySelector(':scope > .z-colw'); };
     var px = w + 'px';
-    th.style.width = th.style.minWidth = th.style.maxWidth = px;
-    cellsOf(th).forEach(function (td) { td.style.maxWidth = px; td.classList.add('z-clip'); });
+    if (box(th)) box(th).style.width = px;
+    cellsOf(th).forEach(function (td) { if (box(td)) box(td).style.width = px; });
   }
   document.addEventListener('mousedown', function (e) {
     if (e.button !== 0 || !e.target.closest) return;
     var handle = e.target.closest('.z-col-resize');
     var th = handle && handle.closest('th[data-col]');
     if (!th || !gridOf(th) || th.closest('[inert]')) return;
-    sizing = { th: th, x: e.clientX, w: th.getBoundingClientRect().width };
+    var box = th.querySelector(':scope > .z-colw');
+    sizing = { th: th, x: e.clientX, w: (box || th).getBoundingClientRect().width };
     e.preventDefault();   // neither selects text nor starts moving the column
   });
   document.addEventListener('mousemove', function (e) {
