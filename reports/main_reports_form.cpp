@@ -85,6 +85,10 @@ TMainReports::TMainReports(web::Session& s) : Form(s, "TMainReports") {
   UniEGuid.hide();
   GridMain.setDataSource(&UniMainModule().DSDbData);
   GridMain.checkBoxSelect = true;
+  GridMain.rowNumbers = true;
+  // Title clicks sort the rows in memory (Shift adds a column); columns are resized and moved by
+  // dragging their titles. Handlers get the declared index, which is the field's index here.
+  GridMain.titleSort = GridMain.resizableColumns = GridMain.movableColumns = true;
   GridMain.showSummary = true;
   GridMain.onSummary = [](int col) -> std::string {
     data::Dataset& ds = UniMainModule().dbData;
@@ -116,6 +120,7 @@ void TMainReports::OpenReport(const std::string& guid) {
   auto& rec = mm.UserRecord;
   data::Query& data = mm.dbData;
   data.close();
+  GridMain.clearSort();   // another report: its rows in the order its statement gives
   ReportGuid.clear();
   rec.TotalWeight = 0;
   rec.DataSetWeight = "0";

@@ -41,6 +41,9 @@ TMainForm::TMainForm(web::Session& s) : Form(s, "TMainForm") {
   GridMain.setFlex(1);
   GridMain.setLoadMask("Loading data...");
   GridMain.showSummary = true;
+  // Staff sort by the titles (Shift adds a column), resize and move columns; the handlers below
+  // keep receiving the declared column indexes whatever the order shown.
+  GridMain.titleSort = GridMain.resizableColumns = GridMain.movableColumns = true;
   const std::pair<const char*, const char*> columns[] = {
       {"Customer", "Customer"},       {"Cust #", "Cust #"},
       {"Job", "Job #"},               {"Date In", "Date In"},

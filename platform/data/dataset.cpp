@@ -430,7 +430,9 @@ struct Dataset::Impl {
         if (auto it = keep->find(keyText(store->row(i), keys)); it != keep->end()) store->setId(i, it->second);
     }
     original.reset();
-    if (!self.indexFieldNames_.empty() && !self.ordersInQuery()) resolveSort();
+    // Also when the names are empty: an order cleared while closed must not sort the new rows
+    // by the column numbers of the old ones.
+    if (!self.ordersInQuery()) resolveSort();
     keepIds = keep;
     try {
       rebuildView();

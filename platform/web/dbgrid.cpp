@@ -59,6 +59,18 @@ void DBGrid::watch() {
       selected_.clear();
       page_ = 0;
     }
+    // The grid's sort names fields of this result: it is taken off the dataset before the next
+    // open (whose fields may differ, and an index order on a missing field cannot open) and put
+    // back on the new rows. An order the program set in between wins over the grid's.
+    if (c == data::DataChange::Closed && !sortKeys_.empty()) {
+      if (watched_->indexFieldNames() == appliedOrder_) watched_->setIndexFieldNames("");
+      else sortKeys_.clear();
+      appliedOrder_.clear();
+    }
+    if (c == data::DataChange::Opened && !sortKeys_.empty()) {
+      if (watched_->indexFieldNames().empty()) applySort();
+      else sortKeys_.clear();
+    }
     invalidate();
   });
 }
@@ -72,6 +84,7 @@ void DBGrid::setDataSource(data::DataSource* source) {
 }
 
 GridColumn& DBGrid::addColumn(std::string fieldName, std::string title) {
+  if (columns_.empty()) shownOrder_.clear();   // new columns: the order the user chose is gone
   GridColumn c;
   c.fieldName = std::move(fieldName);
   c.title = std::move(title);
@@ -112,6 +125,126 @@ void DBGrid::setTitle(std::string t) {
   if (title_ == t) return;
   title_ = std::move(t);
   invalidate();
+}
+
+// ---- sorting, sizing and moving by the user
+
+void DBGrid::sortByColumn(int col, bool addKey) {
+  auto cols = effectiveColumns();
+  data::Dataset* ds = dataset();
+  if (col < 0 || col >= static_cast<int>(cols.size()) || !ds || !ds->active()) return;
+  const std::string field = cols[static_cast<size_t>(col)].fieldName;
+  // The index order is a ";"-separated list: a name holding one cannot be a key.
+  if (!ds->findField(field) || field.find(';') != std::string::npos) return;
+  const std::vector<SortKey> before = sortKeys_;
+  auto it = std::find_if(sortKeys_.begin(), sortKeys_.end(),
+                         [&](const SortKey& k) { return data::iequals(k.fieldName, field); });
+  if (addKey) {
+    if (it != sortKeys_.end()) it->descending = !it->descending;
+    else sortKeys_.push_back({field, false});
+  } else {
+    const bool descending = it == sortKeys_.begin() && it != sortKeys_.end() && !it->descending;
+    sortKeys_ = {{field, descending}};
+  }
+  try {
+    applySort();
+  } catch (...) {
+    sortKeys_ = before;
+    appliedOrder_ = ds->indexFieldNames();
+    throw;
+  }
+}
+
+void DBGrid::applySort() {
+  data::Dataset* ds = dataset();
+  if (!ds) return;
+  if (ds->active())
+    std::erase_if(sortKeys_, [ds](const SortKey& k) { return ds->findField(k.fieldName) == nullptr; });
+  std::string names;
+  for (const SortKey& k : sortKeys_) names += (names.empty() ? "" : ";") + k.fieldName + (k.descending ? " DESC" : "");
+  appliedOrder_ = names;
+  if (ds->indexFieldNames() != names) ds->setIndexFieldNames(names);
+  page_ = 0;
+  invalidate();
+}
+
+void DBGrid::clearSort() {
+  if (data::Dataset* ds = dataset(); ds && !appliedOrder_.empty() && ds->indexFieldNames() == appliedOrder_)
+    ds->setIndexFieldNames("");
+  sortKeys_.clear();
+  appliedOrder_.clear();
+  invalidate();
+}
+
+void DBGrid::setColumnWidth(int col, int width) {
+  auto& cols = columns();
+  if (col < 0 || col >= static_cast<int>(cols.size())) return;
+  cols[static_cast<size_t>(col)].width = std::clamp(width, kMinColumnWidth, kMaxColumnWidth);
+  invalidate();   // also when unchanged: the browser shows the width it was dragged to
+}
+
+void DBGrid::moveColumn(int from, int to) {
+  auto cols = effectiveColumns();
+  const int n = static_cast<int>(cols.size());
+  if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+  std::vector<int> order = displayOrder(cols);
+  const auto target = std::find(order.begin(), order.end(), to) - order.begin();
+  order.erase(std::find(order.begin(), order.end(), from));
+  order.insert(order.begin() + target, from);
+  shownOrder_.clear();
+  for (int i : order) shownOrder_.push_back(cols[static_cast<size_t>(i)].fieldName);
+  invalidate();
+}
+
+std::vector<int> DBGrid::displayOrder() const { return displayOrder(effectiveColumns()); }
+
+// The columns named in the order the user chose, then any others in their declared order.
+std::vector<int> DBGrid::displayOrder(const std::vector<GridColumn>& cols) const {
+  std::vector<int> out;
+  std::vector<bool> used(cols.size(), false);
+  for (const std::string& name : shownOrder_)
+    for (size_t i = 0; i < cols.size(); ++i)
+      if (!used[i] && cols[i].fieldName == name) {
+        used[i] = true;
+        out.push_back(static_cast<int>(i));
+        break;
+      }
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (!used[i]) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+// Columns the user resizes hold their content in a box of the column's width: a table cell only
+// widens to its content, so a column narrowed below its text would not stay narrow otherwise.
+void DBGrid::openSized(Html& h, const GridColumn& c) const {
+  if (!resizableColumns) return;
+  h.open("div").attr("class", "z-colw");
+  if (c.width > 0) h.attr("style", Style().px("width", c.width).str());
+  h.start();
+}
+
+void DBGrid::renderTitle(Html& h, const GridColumn& c, int col) const {
+  h.open("th").attr("data-col", static_cast<long long>(col));
+  if (movableColumns) h.attr("draggable", "true");
+  Style ts;
+  if (c.width > 0 && !resizableColumns) ts.px("width", c.width);
+  ts.color("color", c.titleColor);
+  if (!ts.empty()) h.attr("style", ts.str());
+  h.start();
+  openSized(h, c);
+  h.text(c.title.empty() ? c.fieldName : c.title);
+  if (titleSort) {
+    auto it = std::find_if(sortKeys_.begin(), sortKeys_.end(),
+                           [&](const SortKey& k) { return data::iequals(k.fieldName, c.fieldName); });
+    if (it != sortKeys_.end()) {
+      std::string mark = it->descending ? "\xE2\x96\xBC" : "\xE2\x96\xB2";   // down / up triangle
+      if (sortKeys_.size() > 1) mark += std::to_string(it - sortKeys_.begin() + 1);
+      h.open("span").attr("class", "z-sort").start().text(mark).end("span");
+    }
+  }
+  if (resizableColumns) h.end("div");
+  if (resizableColumns) h.open("span").attr("class", "z-col-resize").attr("title", "Drag to resize").start().end("span");
+  h.end("th");
 }
 
 std::vector<GridColumn> DBGrid::effectiveColumns() const {
@@ -201,7 +334,7 @@ void DBGrid::render(Html& h) const {
     h.end("div");
   }
   h.open("div").attr("class", "z-grid-scroll").start();
-  h.open("table").attr("class", "z-grid").start().open("thead").start().open("tr").start();
+  h.open("table").attr("class", resizableColumns ? "z-grid z-resizable" : "z-grid").start().open("thead").start().open("tr").start();
   if (checkBoxSelect) {
     bool all = rows > 0 && static_cast<int>(selected_.size()) == rows;
     h.open("th").attr("class", "z-tick-col").start();
@@ -210,25 +343,22 @@ void DBGrid::render(Html& h) const {
   }
   if (rowNumbers) h.open("th").attr("class", "z-rowno-col").start().end("th");
   std::vector<int> fieldIndex(cols.size(), -1), maxChars(cols.size(), 0);
-  for (size_t i = 0; i < cols.size(); ++i) {
+  for (size_t i = 0; i < cols.size(); ++i)
     if (open)
       if (data::Field* f = ds->findField(cols[i].fieldName)) {
         fieldIndex[i] = f->index();
         maxChars[i] = fieldMaxChars(*f);
       }
-    if (!cols[i].visible) continue;
-    h.open("th").attr("data-col", static_cast<long long>(i));
-    Style ts;
-    if (cols[i].width > 0) ts.px("width", cols[i].width);
-    ts.color("color", cols[i].titleColor);
-    if (!ts.empty()) h.attr("style", ts.str());
-    h.start().text(cols[i].title.empty() ? cols[i].fieldName : cols[i].title).end("th");
-  }
+  const std::vector<int> order = displayOrder(cols);
+  for (int i : order)
+    if (cols[static_cast<size_t>(i)].visible) renderTitle(h, cols[static_cast<size_t>(i)], i);
   h.end("tr");
   if (std::any_of(cols.begin(), cols.end(), [](const GridColumn& c) { return c.visible && c.filter; })) {
     h.open("tr").attr("class", "z-grid-filters").start();
     if (checkBoxSelect) h.open("th").start().end("th");
-    for (size_t i = 0; i < cols.size(); ++i) {
+    if (rowNumbers) h.open("th").start().end("th");
+    for (int col : order) {
+      const auto i = static_cast<size_t>(col);
       if (!cols[i].visible) continue;
       h.open("th").start();
       if (cols[i].filter)
@@ -252,7 +382,8 @@ void DBGrid::render(Html& h) const {
       h.end("td");
     }
     if (rowNumbers) h.open("td").attr("class", "z-rowno-col").start().text(std::to_string(r)).end("td");
-    for (size_t i = 0; i < cols.size(); ++i) {
+    for (int col : order) {
+      const auto i = static_cast<size_t>(col);
       const GridColumn& c = cols[i];
       if (!c.visible) continue;
       data::Value v = fieldIndex[i] >= 0 ? ds->rowValue(r, fieldIndex[i]) : data::Value();
@@ -271,6 +402,7 @@ void DBGrid::render(Html& h) const {
       if (!cls.empty()) h.attr("class", cls);
       if (!st.empty()) h.attr("style", st.str());
       h.start();
+      openSized(h, c);
       bool editable = editing && !c.readOnly && !ds->readOnly && enabled();
       if (!c.buttonCaption.empty()) {
         if (!onButtonVisible || onButtonVisible(row, static_cast<int>(i)))
@@ -294,6 +426,7 @@ void DBGrid::render(Html& h) const {
       } else {
         h.text(text);
       }
+      if (resizableColumns) h.end("div");
       h.end("td");
     }
     h.end("tr");
@@ -302,8 +435,15 @@ void DBGrid::render(Html& h) const {
     h.open("tr").attr("class", "z-sum").start();
     if (checkBoxSelect) h.raw("<td></td>");
     if (rowNumbers) h.raw("<td></td>");
-    for (size_t i = 0; i < cols.size(); ++i)
-      if (cols[i].visible) h.open("td").start().text(onSummary(static_cast<int>(i))).end("td");
+    for (int col : order) {
+      const GridColumn& c = cols[static_cast<size_t>(col)];
+      if (!c.visible) continue;
+      h.open("td").start();
+      openSized(h, c);
+      h.text(onSummary(col));
+      if (resizableColumns) h.end("div");
+      h.end("td");
+    }
     h.end("tr");
   }
   h.end("tbody").end("table").end("div");
@@ -378,7 +518,15 @@ void DBGrid::dispatch(const Event& ev) {
     fire(onExport);
   } else if (ev.type == "title") {
     auto cols = effectiveColumns();
-    if (col >= 0 && col < static_cast<int>(cols.size()) && onTitleClick) onTitleClick(col, cols[static_cast<size_t>(col)].fieldName);
+    if (col < 0 || col >= static_cast<int>(cols.size())) return;
+    if (titleSort) sortByColumn(col, ev.boolParam("_shift"));
+    if (onTitleClick) onTitleClick(col, cols[static_cast<size_t>(col)].fieldName);
+  } else if (ev.type == "colwidth") {
+    // A width that is no number is ignored; any other is brought within bounds.
+    const int width = ev.intParam("_w", -1);
+    if (resizableColumns && width >= 0) setColumnWidth(col, width);
+  } else if (ev.type == "colmove") {
+    if (movableColumns) moveColumn(col, ev.intParam("_to", -1));
   } else if (ev.type == "ctx") {
     // A right click beside the rows (an empty grid, its titles) opens the menu without moving.
     const int row = ev.param("_row").empty() ? 0 : ev.intParam("_row");

@@ -1,7 +1,8 @@
 // The data grid: a dataset's rows through a data source, one page at a time (only the visible
 // page is rendered), with a check-box column for multi-selection that is kept across pages,
 // cell, title and right clicks, per-row and per-cell colours, link-style cells, editable cells
-// with check boxes and pick lists, and a summary row.
+// with check boxes and pick lists, and a summary row. Optionally the user sorts the rows by the
+// titles, resizes columns by a title's edge and moves columns by dragging a title.
 #pragma once
 
 #include <functional>
@@ -74,6 +75,34 @@ class DBGrid : public Control {
   void setColumnVisible(std::string_view fieldName, bool visible);
   void setColumnTitle(std::string_view fieldName, std::string title);
 
+  // ---- what the user may do with the columns (each off by default)
+  // Title clicks sort the rows: a click sorts by that column alone (a second click reverses it),
+  // Shift+click adds the column as a further key (or reverses it when it is one). The rows are
+  // ordered on the server by the dataset's index order (Dataset::setIndexFieldNames), so clicks,
+  // ticks, edits and exports follow what is shown: ascending puts nulls first, numbers compare as
+  // numbers, texts and dates as text. The keys stay while the dataset is re-opened with the same
+  // fields. onTitleClick, when set, still runs after the sort.
+  bool titleSort = false;
+  struct SortKey {
+    std::string fieldName;
+    bool descending = false;
+    bool operator==(const SortKey&) const = default;
+  };
+  const std::vector<SortKey>& sortKeys() const { return sortKeys_; }
+  void sortByColumn(int col, bool addKey);   // what a title click does
+  void clearSort();
+  // The user drags a title's right edge; the grid keeps the new width, within these bounds.
+  bool resizableColumns = false;
+  static constexpr int kMinColumnWidth = 30, kMaxColumnWidth = 1000;
+  void setColumnWidth(int col, int width);
+  // The user drags a title onto another. Only the order shown changes: columns() keeps the declared
+  // order and every handler keeps receiving a column's declared index, so code written against
+  // fixed indexes stays right. Declaring columns afresh (the first addColumn after clearing them)
+  // starts from the declared order again.
+  bool movableColumns = false;
+  void moveColumn(int from, int to);   // declared indexes: `from` takes the place of `to`
+  std::vector<int> displayOrder() const;   // declared indexes, in the order shown
+
   // ---- look
   void setTitle(std::string t);        // header text above the grid
   const std::string& title() const { return title_; }
@@ -129,6 +158,10 @@ class DBGrid : public Control {
   std::vector<GridColumn> effectiveColumns() const;
   bool moveTo(int recNo);
   void setCell(int recNo, int col, std::string value);
+  std::vector<int> displayOrder(const std::vector<GridColumn>& cols) const;
+  void applySort();
+  void renderTitle(Html& h, const GridColumn& c, int col) const;
+  void openSized(Html& h, const GridColumn& c) const;
 
   data::DataSource* source_ = nullptr;
   data::Dataset* watched_ = nullptr;
@@ -136,6 +169,9 @@ class DBGrid : public Control {
   std::vector<GridColumn> columns_;
   std::set<data::Bookmark> selected_;
   std::map<int, std::string> filterText_;
+  std::vector<SortKey> sortKeys_;
+  std::string appliedOrder_;                 // the index order the grid last gave the dataset
+  std::vector<std::string> shownOrder_;      // field names in the order shown, once moved
   std::string title_;
   int page_ = 0;
 };

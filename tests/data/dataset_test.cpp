@@ -122,6 +122,12 @@ TEST_F(DataTest, IndexFieldNamesReorderInMemoryKeepingTheRow) {
   EXPECT_EQ(column(q, "customer_id"), (Names{"2", "1", "3"}));
   q.refresh();
   EXPECT_EQ(column(q, "customer_id"), (Names{"2", "1", "3"})) << "the order stays after a refresh";
+  // An order taken off while closed is gone when other rows open.
+  q.close();
+  q.setIndexFieldNames("");
+  q.setSql("SELECT name FROM customer ORDER BY customer_id DESC");
+  q.open();
+  EXPECT_EQ(column(q, "name"), (Names{"Carol", "bob", "Alice"}));
 }
 
 TEST_F(DataTest, BookmarksSurviveReorderingAndRefresh) {

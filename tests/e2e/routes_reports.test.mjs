@@ -186,3 +186,58 @@ test('the report viewer opens by its start URL with links and weight', async () 
   assert.equal((await download).suggestedFilename(), 'export.xlsx');
   await shot('viewer-01-items');
 });
+
+test('the viewer sorts by titles, Shift adds a column, and columns are resized and moved', async () => {
+  const viewer = form('TMainReports');
+  const grid = visibleGrid(viewer);
+  const title = (col) => grid.locator(`thead th[data-col="${col}"]`);
+  const weights = async () => (await grid.locator('tbody tr[data-row] td[data-col="3"]').allTextContents()).map(Number);
+  const names = async () => grid.locator('tbody tr[data-row] td[data-col="2"]').allTextContents();
+
+  await title(3).click();
+  await title(3).locator('.z-sort', { hasText: '\u25B2' }).waitFor();
+  const up = await weights();
+  assert.ok(up.length > 1);
+  assert.deepEqual(up, [...up].sort((a, b) => a - b));
+
+  await title(2).click({ modifiers: ['Shift'] });
+  await title(2).locator('.z-sort', { hasText: '\u25B22' }).waitFor();
+  assert.equal(await title(3).locator('.z-sort').textContent(), '\u25B21');
+  const w = await weights(), n = await names();
+  for (let i = 1; i < w.length; i++)
+    if (w[i] === w[i - 1]) assert.ok(n[i - 1].toLowerCase() <= n[i].toLowerCase(), `${n[i - 1]} before ${n[i]}`);
+
+  await title(3).click();
+  await title(3).locator('.z-sort', { hasText: /^\u25BC$/ }).waitFor();
+  const down = await weights();
+  assert.deepEqual(down, [...down].sort((a, b) => b - a));
+  assert.equal(await title(2).locator('.z-sort').count(), 0);
+
+  // The right edge of the name's title dragged 90 pixels to the right.
+  const box = title(2).locator('.z-colw');
+  const wanted = Math.round((await box.boundingBox()).width) + 90;
+  const edge = await title(2).locator('.z-col-resize').boundingBox();
+  const x = edge.x + edge.width / 2, y = edge.y + edge.height / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 45, y, { steps: 4 });
+  await page.mouse.move(x + 90, y, { steps: 4 });
+  await page.mouse.up();
+  await page.waitForFunction(([id, px]) => {
+    const el = document.querySelector(`#${id} thead th[data-col="2"] > .z-colw`);
+    return el && el.getAttribute('style') === `width:${px}px;`;
+  }, [await grid.evaluate((el) => el.closest('.z-c').id), wanted]);
+  assert.ok(Math.abs((await box.boundingBox()).width - wanted) <= 1);
+  assert.equal(await title(2).locator('.z-sort').count(), 0, 'ending the drag is no title click');
+
+  // The weight's title dropped on the barcode's: it shows first.
+  await title(3).dragTo(title(0));
+  await page.waitForFunction(() => {
+    const th = document.querySelector('.z-form[data-form="TMainReports"] thead th[data-col]');
+    return th && th.getAttribute('data-col') === '3';
+  });
+  const order = await grid.locator('thead th[data-col]').evaluateAll((ths) => ths.map((t) => t.getAttribute('data-col')));
+  assert.deepEqual(order, ['3', '0', '1', '2']);
+  assert.equal(await grid.locator('tbody tr[data-row="1"] td').nth(2).getAttribute('data-col'), '3');
+  await shot('viewer-02-sorted-resized-moved');
+});

@@ -164,6 +164,58 @@ TEST_F(MainReportsForm, RefusesOtherCompaniesUnknownGuidsAndStatementsThatWriteO
   EXPECT_EQ(value("SELECT COUNT(*) FROM item"), items);
 }
 
+// The user sorts by titles (Shift adds a column), moves and resizes columns; links and totals
+// keep following their fields, and another report starts in its own order.
+TEST_F(MainReportsForm, TitleSortMovedAndResizedColumnsAndAFreshStartForAnotherReport) {
+  define("SORTED-00001", "select 'B2' as ItemBarcode, 20 as Weight union all select 'B1', 5 union all select 'B3', 20");
+  define("SORTED-00002", "select 'X' as Other, 1 as Weight");
+  auto ts = opened("SORTED-00001");
+  auto& f = ts->form<TMainReports>();
+  auto& g = f.GridMain;
+  auto& ds = rows(*ts);
+  auto barcodes = [&] {
+    std::string out;
+    for (int r = 1; r <= ds.recordCount(); ++r) out += ds.rowValue(r, 0).asString() + " ";
+    return out;
+  };
+  const std::pair<std::pair<int, bool>, const char*> clicks[] = {
+      {{1, false}, "B1 B2 B3 "},   // Weight, ascending
+      {{1, false}, "B2 B3 B1 "},   // descending
+      {{0, true}, "B2 B3 B1 "},    // then the barcode
+      {{0, true}, "B3 B2 B1 "},    // the barcode descending
+  };
+  for (auto [click, expected] : clicks) {
+    ts->titleClick(g, click.first, click.second);
+    EXPECT_EQ(barcodes(), expected);
+  }
+  ts->dragColumn(g, 1, 0);
+  ts->dragColumnEdge(g, 0, 20);
+  EXPECT_EQ(g.displayOrder(), (std::vector<int>{1, 0}));
+  EXPECT_EQ(g.column(0).width, web::DBGrid::kMinColumnWidth);
+  ts->clear();
+  ts->cellClick(g, 1, 0);
+  EXPECT_EQ(ts->openedUrls(), (std::vector<std::string>{"https://portal.zorv.example/mod_item.asp?val1=B3"}));
+  std::string html;
+  ts->run([&] { html = TestSession::html(g); });   // the totals read the session's rows
+  EXPECT_NE(html.find("45</div></td><td><div class=\"z-colw\" style=\"width:30px;\">Total</div>"), std::string::npos);
+  EXPECT_NE(html.find("class=\"z-rowno-col\">1<"), std::string::npos);
+
+  ts->run([&] {
+    f.hide();
+    f.UniEGuid.setText("SORTED-00002");
+    f.show();
+  });
+  EXPECT_TRUE(g.sortKeys().empty());
+  EXPECT_EQ(g.displayOrder(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(barcodes(), "X ");
+  ts->run([&] {
+    f.hide();
+    f.UniEGuid.setText("SORTED-00001");
+    f.show();
+  });
+  EXPECT_EQ(barcodes(), "B2 B1 B3 ");   // as the statement gives them
+}
+
 TEST_F(MainReportsForm, AHandedOverGuidLongerThanTenCharactersWins) {
   define("W0000000001", "select 10 as Weight");
   define("W0000000002", "select 20 as Weight");

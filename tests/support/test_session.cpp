@@ -283,9 +283,21 @@ void TestSession::clickButton(web::DBGrid& g, int recNo, int col) {
   eventOn(g, "gridbtn", {{"_row", std::to_string(recNo)}, {"_col", std::to_string(col)}});
 }
 
-void TestSession::titleClick(web::DBGrid& g, int col) {
+void TestSession::titleClick(web::DBGrid& g, int col, bool shift) {
   requireReachable(g, false);
-  eventOn(g, "title", {{"_col", std::to_string(col)}});
+  eventOn(g, "title", {{"_col", std::to_string(col)}, {"_shift", shift ? "1" : "0"}});
+}
+
+void TestSession::dragColumnEdge(web::DBGrid& g, int col, int width) {
+  requireReachable(g, false);
+  if (!g.resizableColumns) throw UserActionError("the grid's columns cannot be resized");
+  eventOn(g, "colwidth", {{"_col", std::to_string(col)}, {"_w", std::to_string(width)}});
+}
+
+void TestSession::dragColumn(web::DBGrid& g, int col, int ontoCol) {
+  requireReachable(g, false);
+  if (!g.movableColumns) throw UserActionError("the grid's columns cannot be moved");
+  eventOn(g, "colmove", {{"_col", std::to_string(col)}, {"_to", std::to_string(ontoCol)}});
 }
 
 void TestSession::rightClick(web::DBGrid& g, int recNo, int col, int x, int y) {

@@ -100,7 +100,9 @@ class TestSession {
   // Data grids: rows by record number (1-based, across pages), columns by index.
   void cellClick(web::DBGrid& g, int recNo, int col = 0);
   void dblClick(web::DBGrid& g, int recNo, int col = 0);
-  void titleClick(web::DBGrid& g, int col);
+  void titleClick(web::DBGrid& g, int col, bool shift = false);
+  void dragColumnEdge(web::DBGrid& g, int col, int width);   // the width the browser reports
+  void dragColumn(web::DBGrid& g, int col, int ontoCol);      // a title dropped on another
   void clickButton(web::DBGrid& g, int recNo, int col);   // a button column's button on that row
   void rightClick(web::DBGrid& g, int recNo, int col, int x, int y);
   void tickRow(web::DBGrid& g, int recNo, bool on = true);

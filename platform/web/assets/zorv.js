@@ -342,7 +342,7 @@
     var el = controlOf(t);
     if (!el) return;
     var th = t.closest('th[data-col]');
-    if (th && wants(el, 'title')) { send(el.id, 'title', { _col: th.getAttribute('data-col') }); return; }
+    if (th && wants(el, 'title')) { send(el.id, 'title', { _col: th.getAttribute('data-col'), _shift: e.shiftKey ? 1 : 0 }); return; }
     if (t.closest('[data-gridbtn]')) { if (!t.closest('[data-gridbtn]').disabled) send(el.id, 'gridbtn', cellInfo(t)); return; }
     if (t.closest('td[data-col]') && wants(el, 'cell')) { send(el.id, 'cell', cellInfo(t)); return; }
     if (wants(el, 'click')) {
@@ -671,5 +671,92 @@
     var ev = (d.host.getAttribute('data-ev') || '').split(' ');
     if (ev.indexOf('moved') >= 0)
       window.zorv.send(d.host.id, 'moved', { _left: parseInt(d.panel.style.left, 10) || 0, _top: parseInt(d.panel.style.top, 10) || 0 });
+  });
+})();
+
+// Data grids: a title's right edge is dragged to resize its column, a title is dragged onto
+// another to move its column. The server keeps both and renders the grid again.
+(function () {
+  'use strict';
+  var sizing = null;
+  var sized = false;   // the click that ends a resize is no title click
+  function gridOf(th) { return th.closest('.z-c'); }
+  function cellsOf(th) {
+    var grid = gridOf(th);
+    return grid ? grid.querySelectorAll('td[data-col="' + th.getAttribute('data-col') + '"]') : [];
+  }
+  // Titles and cells of a resizable grid hold their content in a box of the column's width.
+  function setWidth(th, w) {
+    var box = function (cell) { return cell.querySelector(':scope > .z-colw'); };
+    var px = w + 'px';
+    if (box(th)) box(th).style.width = px;
+    cellsOf(th).forEach(function (td) { if (box(td)) box(td).style.width = px; });
+  }
+  document.addEventListener('mousedown', function (e) {
+    if (e.button !== 0 || !e.target.closest) return;
+    var handle = e.target.closest('.z-col-resize');
+    var th = handle && handle.closest('th[data-col]');
+    if (!th || !gridOf(th) || th.closest('[inert]')) return;
+    var box = th.querySelector(':scope > .z-colw');
+    sizing = { th: th, x: e.clientX, w: (box || th).getBoundingClientRect().width };
+    e.preventDefault();   // neither selects text nor starts moving the column
+  });
+  document.addEventListener('mousemove', function (e) {
+    if (!sizing) return;
+    sizing.now = Math.max(30, Math.round(sizing.w + e.clientX - sizing.x));
+    setWidth(sizing.th, sizing.now);
+  });
+  document.addEventListener('mouseup', function () {
+    if (!sizing) return;
+    var s = sizing;
+    sizing = null;
+    if (s.now == null) return;
+    sized = true;
+    setTimeout(function () { sized = false; }, 0);
+    var grid = gridOf(s.th);
+    if (grid && document.contains(grid)) window.zorv.send(grid.id, 'colwidth', { _col: s.th.getAttribute('data-col'), _w: s.now });
+  });
+  document.addEventListener('click', function (e) {
+    if (!sized) return;
+    sized = false;
+    e.stopImmediatePropagation();
+    e.preventDefault();
+  }, true);
+
+  var moving = null;
+  function dropTarget(e) {
+    var th = e.target.closest && e.target.closest('th[data-col][draggable]');
+    return th && moving && th !== moving && gridOf(th) === gridOf(moving) ? th : null;
+  }
+  function clearMarks() {
+    document.querySelectorAll('.z-drop-target').forEach(function (t) { t.classList.remove('z-drop-target'); });
+  }
+  document.addEventListener('dragstart', function (e) {
+    var th = e.target.closest && e.target.closest('th[data-col][draggable]');
+    if (!th) return;
+    if (sizing || th.closest('[inert]')) { e.preventDefault(); return; }
+    moving = th;
+    e.dataTransfer.effectAllowed = 'move';
+    e.dataTransfer.setData('text/plain', th.textContent);
+  });
+  document.addEventListener('dragover', function (e) {
+    var th = dropTarget(e);
+    if (!th) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'move';
+    if (!th.classList.contains('z-drop-target')) { clearMarks(); th.classList.add('z-drop-target'); }
+  });
+  document.addEventListener('drop', function (e) {
+    var th = dropTarget(e);
+    if (!th) return;
+    e.preventDefault();
+    var from = moving.getAttribute('data-col');
+    moving = null;
+    clearMarks();
+    window.zorv.send(gridOf(th).id, 'colmove', { _col: from, _to: th.getAttribute('data-col') });
+  });
+  document.addEventListener('dragend', function () {
+    moving = null;
+    clearMarks();
   });
 })();
