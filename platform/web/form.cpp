@@ -146,6 +146,11 @@ void Form::messageDlg(std::string text, std::function<void(bool yes)> onAnswer) 
   session().confirm(std::move(text), std::move(onAnswer));
 }
 
+void Form::promptYesNoCancel(std::string caption, std::string text, std::string defaultValue,
+                             std::function<void(ModalResult button, const std::string& value)> onAnswer) {
+  session().promptYesNoCancel(std::move(caption), std::move(text), std::move(defaultValue), std::move(onAnswer));
+}
+
 void Form::prompt(std::string caption, std::string text, std::string defaultValue,
                   std::function<void(bool ok, const std::string& value)> onAnswer) {
   session().prompt(std::move(caption), std::move(text), std::move(defaultValue), std::move(onAnswer));

@@ -90,6 +90,8 @@ class Form : public Container {
   void messageDlg(std::string text, std::function<void(bool yes)> onAnswer);   // Yes / No
   void prompt(std::string caption, std::string text, std::string defaultValue,
               std::function<void(bool ok, const std::string& value)> onAnswer);
+  void promptYesNoCancel(std::string caption, std::string text, std::string defaultValue,
+                         std::function<void(ModalResult button, const std::string& value)> onAnswer);
   void runScript(std::string js);
 
   // ---- for the runtime
