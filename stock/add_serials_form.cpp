@@ -30,6 +30,7 @@ TUniFormAddSerials::TUniFormAddSerials(web::Session& s)
   UniESerial.setMaxLength(static_cast<int>(kMaxSerial));
   UniLBSerials.visibleRows = 14;
   UniLBSerials.setFlex(1);
+  UniLBSerials.setWidth(280);
   UniSPAddItemSerials.params().add("serialno", data::FieldType::String, 50);
   UniSPAddItemSerials.params().add("guid", data::FieldType::String, 50);
   // Serial batches are kept per company.

@@ -183,7 +183,8 @@ void Form::render(Html& h) const {
   std::string cls = "z-c z-form";
   if (modal_) cls += " z-modal";
   h.attr("class", cls).attr("data-form", name()).attr("data-ev", wantedEvents());
-  int z = 10 + order_ * 2 + (stayOnTop_ ? 100000 : 0);
+  // A modal form is answered before anything else, so it shows above stay-on-top forms too.
+  int z = 10 + order_ * 2 + (stayOnTop_ || modal_ ? 100000 : 0);
   h.attr("style", "z-index:" + std::to_string(z) + ";");
   if (!visible()) h.flag("hidden");
   if (!enabled()) h.flag("inert");

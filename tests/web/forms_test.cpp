@@ -229,6 +229,22 @@ TEST(Controls, RunTimeControlsAppearWithTheirParent) {
   EXPECT_EQ(f.UniLStatus.caption(), "made");
 }
 
+TEST(Forms, AModalFormShowsAboveAStayOnTopForm) {
+  auto ts = newSession();
+  auto& main = ts.form<TTestMain>();
+  auto& dialog = ts.form<TTestDialog>();
+  const auto z = [](const web::Form& f) {
+    const std::string html = TestSession::html(f);
+    const auto at = html.find("z-index:") + 8;
+    return std::stoi(html.substr(at, html.find(';', at) - at));
+  };
+  ts.run([&] {
+    main.setStayOnTop(true);
+    dialog.showModal();
+  });
+  EXPECT_GT(z(dialog), z(main));
+}
+
 TEST(Dialogs, AnswersReachTheirCallbacks) {
   auto ts = newSession();
   std::vector<std::string> got;
