@@ -299,7 +299,8 @@ TEST_F(IntakeLinkTest, BarcodesSentToMaintainStockFilterItsGrid) {
 
   ts->click(ps.UniBMultipleBarcodes);
   auto& scan = ts->form<TUniFormAddSerials>();
-  for (const char* b : {"dm000001", "DM000002", "DM'01#", "DM000003"}) {
+  // A quote is only text: it finds nothing and breaks nothing.
+  for (const char* b : {"dm000001", "DM000002", "DM'01#", "O'BRIEN<script>", "DM000003"}) {
     ts->type(scan.UniESerial, b);
     ts->pressKey(scan.UniESerial, kEnter);
   }
