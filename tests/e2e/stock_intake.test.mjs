@@ -139,3 +139,32 @@ test('submitting books one item per serial, found in Maintain Stock', async () =
   }
   await shot('intake-05-maintain-stock');
 });
+
+test('Multiple Barcodes narrows Maintain Stock to the scanned barcodes', async () => {
+  const rows = stock().locator('.z-grid tbody tr', { hasText: /E2E-SN-[12]/ });
+  const barcodes = (await rows.allTextContents()).map((t) => t.match(/ZV\d{8}/)[0]);
+  assert.equal(barcodes.length, 2);
+  await stock().getByRole('button', { name: 'Multiple Barcodes' }).click();
+  const dialog = form('TUniFormAddSerials');
+  await dialog.waitFor();
+  const scan = dialog.getByLabel('Scan Barcode');
+  assert.equal(await scan.inputValue(), 'Scan Barcode then press Enter');
+  await scan.click();
+  await page.waitForFunction(() => document.activeElement && document.activeElement.value === '');
+  for (const b of [...barcodes, '<b>x</b>']) {
+    await scan.pressSequentially(b.toLowerCase(), { delay: 20 });
+    await scan.press('Enter');
+    await dialog.locator('option', { hasText: b.toLowerCase() }).waitFor();
+  }
+  // Delete on the list removes the chosen entry.
+  await dialog.locator('select').selectOption({ label: '<b>x</b>' });
+  await dialog.locator('select').press('Delete');
+  await dialog.locator('option', { hasText: '<b>x</b>' }).waitFor({ state: 'detached' });
+  await dialog.getByRole('button', { name: 'Send Barcodes' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  await page.waitForFunction(() => /Total Records Returned = 2 /.test(
+    document.querySelector('.z-form[data-form="TUniFormProcessStock"] .z-grid-title')?.textContent || ''));
+  const shown = (await stock().locator('.z-grid tbody tr').allTextContents()).map((t) => t.match(/ZV\d{8}/)[0]).sort();
+  assert.deepEqual(shown, [...barcodes].sort());
+  await shot('intake-06-multiple-barcodes');
+});
