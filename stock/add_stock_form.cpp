@@ -941,7 +941,7 @@ void TUniFormAddStock::UniJobNoChange() {
   const std::string text = trim(UniJobNo.text());
   if (charCount(text) <= 3) return;
   // Text that is no job number looks nothing up.
-  const auto n = toWholeNumber(text);
+  const auto n = data::wholeNumber(text);
   if (!n || *n <= 0 || *n > kMaxWhole) return;
   const int job = static_cast<int>(*n);
   auto& mm = UniMainModule();
@@ -986,7 +986,7 @@ void TUniFormAddStock::UniDBLCBJobNoCloseUp() {
   const std::string job = UniDBLCBJobNo.keyValue();
   if (job.empty()) return;
   UniJobNo.setText(job);
-  const auto n = toWholeNumber(job);
+  const auto n = data::wholeNumber(job);
   CurrJobno = n ? static_cast<int>(*n) : 0;
   UniDBLCBJobNo.hide();
   UniJobNo.show();
@@ -1020,7 +1020,7 @@ void TUniFormAddStock::ShowClockState() {
 
 void TUniFormAddStock::UniBClockinoutClick() {
   const auto& rec = UniMainModule().UserRecord;
-  const auto n = toWholeNumber(UniJobNo.text());
+  const auto n = data::wholeNumber(UniJobNo.text());
   CurrJobno = n && *n > 0 && *n <= kMaxWhole ? static_cast<int>(*n) : 0;
   if (!Closing && CurrJobno != 0 && OpenClockJob() == CurrJobno)
     showMessage("You are adding time to Job # " + std::to_string(CurrJobno));

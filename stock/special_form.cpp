@@ -1,7 +1,6 @@
 #include "stock/special_form.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <limits>
 
 #include "session/main_module.h"
 
@@ -33,17 +32,14 @@ TUniFSpecial::TUniFSpecial(web::Session& s)
 }
 
 void TUniFSpecial::UniBNotedClick() {
-  const std::string text(data::trimmed(UniEJobno.text()));
-  char* end = nullptr;
-  errno = 0;
-  const long long job = text.empty() ? 0 : std::strtoll(text.c_str(), &end, 10);
+  const auto job = data::wholeNumber(UniEJobno.text());
   // The form has no other way out: without a job there is nothing to record, and it still closes.
-  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || job <= 0) {
+  if (!job || *job <= 0 || *job > std::numeric_limits<int>::max()) {
     showMessage("No job selected: nothing was recorded.");
     close();
     return;
   }
-  UniSPNoted.paramByName("jobno").setAsInteger(job);
+  UniSPNoted.paramByName("jobno").setAsInteger(static_cast<int>(*job));
   UniSPNoted.paramByName("respperson_id").setAsInteger(UniMainModule().UserRecord.RespID);
   UniSPNoted.execProc();
   close();
