@@ -978,7 +978,9 @@ void TUniFormAddStock::UniJobNoChange() {
                             !trim(UniSPSpInstruction.field("event_specialinstruction").asString()).empty();
   UniSPSpInstruction.close();
   // The clock-in question follows the instructions once they were read.
-  if (instructions) ShowJobSpecialInstructions(job, [this] { AskClockIn(); });
+  if (instructions) ShowJobSpecialInstructions(job, [this, open = openCheck()] {
+    if (open()) AskClockIn();
+  });
   else AskClockIn();
 }
 
@@ -993,11 +995,21 @@ void TUniFormAddStock::UniDBLCBJobNoCloseUp() {
   UniJobNo.setFontColor(kJobFound);
 }
 
+// An answer arrives in a later event: by then this form may have been closed and freed, so the
+// check goes through the session, never through the form.
+std::function<bool()> TUniFormAddStock::openCheck() {
+  return [s = &session(), self = this] {
+    auto* f = s->existingForm<TUniFormAddStock>();
+    return f == self && f->showing();
+  };
+}
+
 void TUniFormAddStock::AskClockIn() {
   if (UniMainModule().UserRecord.Companyid != kClockInPromptCompany) return;
   const std::string job = trim(UniJobNo.text());
-  promptYesNoCancel("Confirm", "Clock in to job ", job, [this](web::ModalResult button, const std::string&) {
-    if (button != web::ModalResult::Yes || UniBClockinout.caption() != "Clock In") return;
+  promptYesNoCancel("Confirm", "Clock in to job ", job,
+                    [this, open = openCheck()](web::ModalResult button, const std::string&) {
+    if (!open() || button != web::ModalResult::Yes || UniBClockinout.caption() != "Clock In") return;
     UniBClockinoutClick();
     UniBClockinout.setEnabled(true);
     // Clocked in, the job stays the one the clock runs on.

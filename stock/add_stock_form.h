@@ -197,6 +197,7 @@ class TUniFormAddStock : public web::Form {
   // looks the job up again, and asks nothing twice.
   int JobAsked = 0;
   void AskClockIn();
+  std::function<bool()> openCheck();
   // The caption, panel and timer follow the employee's open time card.
   void ShowClockState();
   int OpenClockJob();

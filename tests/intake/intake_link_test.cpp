@@ -464,6 +464,16 @@ TEST_F(IntakeLinkTest, CompanyThirtyNineIsAskedToClockIn) {
       EXPECT_FALSE(ts->dialogOpen());
     }
   }
+  // An answer given after Add Stock was closed clocks nobody in.
+  {
+    conn_->execute("DELETE FROM job_timecard WHERE company_id = 39");
+    auto ts = start(guid);
+    auto& f = ts->form<TUniFormAddStock>();
+    ts->type(f.UniJobNo, "3901");
+    ts->closeForm(f);
+    ts->answerPrompt(web::ModalResult::Yes, "3901");
+    EXPECT_EQ(scalar("SELECT count(*) FROM job_timecard WHERE company_id = 39"), 0);
+  }
   // Other companies are not asked.
   auto ts = start();
   ts->type(ts->form<TUniFormAddStock>().UniJobNo, "1002");
