@@ -881,6 +881,9 @@ void TUniFormAddStock::ForgetChoices() {
   UniDBLCBJobNo.hide();
   UniJobNo.show();
   UniSPJobNos.close();
+  // No template, so no conditions or deductions to offer.
+  UniBAddTests.setEnabled(false);
+  UniBDeductions.setEnabled(false);
 }
 
 // ---------------------------------------------------------------- test conditions and deductions

@@ -154,6 +154,10 @@ TEST_F(IntakeLinkTest, RowsStagedForAnotherSubcategoryAreNotRecorded) {
                          "WHERE i.item_barcode LIKE 'ZV%'");
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_EQ(r.rows[0][0].asInt64(), 4);
+  // Clearing the values forgets the template, and with it what it offered.
+  ts->click(f.UniBSubmitMore);
+  EXPECT_FALSE(f.UniBAddTests.enabled());
+  EXPECT_FALSE(f.UniBDeductions.enabled());
 }
 
 TEST_F(IntakeLinkTest, ProceduresKeepToTheCallersCompany) {
