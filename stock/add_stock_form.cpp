@@ -12,6 +12,7 @@
 #include "stock/add_serials_form.h"
 #include "stock/job_clock.h"
 #include "stock/special_form.h"
+#include "stock/ticked_rows.h"
 #include "templates/template_form.h"
 
 TUniFormAddStock& UniFormAddStock() { return web::formOf<TUniFormAddStock>(); }
@@ -912,19 +913,12 @@ void TUniFormAddStock::stage(web::DBGrid& grid, data::StoredProc& list, data::St
     mm.UniSPGetGUID.execProc();
     guid = mm.UniSPGetGUID.paramByName("Guidout").asString();
   }
-  std::vector<int> ids;
-  for (data::Bookmark b : grid.selectedBookmarks()) {
-    list.gotoBookmark(b);
-    ids.push_back(list.field(idField).asInteger());
-  }
-  data::Transaction tx(mm.uniconn);
-  for (int id : ids) {
-    proc.paramByName(idField).setAsInteger(id);
+  ForEachTickedRow(grid, list, mm.uniconn, [&] {
+    proc.paramByName(idField).setAsInteger(list.field(idField).asInteger());
     proc.paramByName("respperson_id").setAsInteger(mm.UserRecord.RespID);
     proc.paramByName("guid").setAsString(guid);
     proc.execProc();
-  }
-  tx.commit();
+  });
   grid.clearSelection();
 }
 

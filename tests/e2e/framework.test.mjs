@@ -132,6 +132,7 @@ test('check boxes, tabs, menus and the popup menu', async () => {
   for (const button of ['No', 'Cancel', 'Yes']) {
     await page.getByText('Right-click here').click({ button: 'right' });
     await page.getByText('Choose...').click();
+    await page.locator('.z-dialog button:text-is("Cancel")').waitFor();
     assert.deepEqual(await page.locator('.z-dialog button').allTextContents(), ['Yes', 'No', 'Cancel']);
     await page.locator(`.z-dialog button:text-is("${button}")`).click();
     await page.getByText(`Chose ${button} with Bob`).waitFor();

@@ -135,6 +135,21 @@ TEST_F(IntakeLinkTest, StagingAndTheIntakeThatConsumesIt) {
   EXPECT_TRUE(f.TestDednsGuid.empty());
 }
 
+TEST_F(IntakeLinkTest, ARefusedTickStagesNoneAndThePanelStays) {
+  auto ts = start();
+  auto& f = ts->form<TUniFormAddStock>();
+  chooseLaptop(*ts);
+  ts->click(f.UniBAddTests);
+  ts->tickRow(f.UniDBGTests, 1);
+  ts->tickRow(f.UniDBGTests, 3);
+  // The third condition passes to another company while the panel is open.
+  conn_->execute("UPDATE testconditions SET company_id = 2 WHERE testconditions_id = 3");
+  ts->click(f.UniBSubmit);
+  EXPECT_NE(ts->lastMessage().find("Nothing was changed."), std::string::npos) << ts->lastMessage();
+  EXPECT_EQ(scalar("SELECT count(*) FROM testconditions_temp"), 0);
+  EXPECT_TRUE(f.UniPAddTests.visible());
+}
+
 TEST_F(IntakeLinkTest, RowsStagedForAnotherSubcategoryAreNotRecorded) {
   auto ts = start();
   auto& f = ts->form<TUniFormAddStock>();
