@@ -120,7 +120,7 @@ class Form : public Container {
   std::vector<std::unique_ptr<Control>> owned_;
   std::string caption_;
   bool maximized_ = false, stayOnTop_ = false, closeButton_ = true;
-  bool showing_ = false, modal_ = false, freed_ = false;
+  bool showing_ = false, modal_ = false, freed_ = false, lifted_ = false;
   int order_ = 0;
   ModalResult modalResult_ = ModalResult::None;
   std::function<void(ModalResult)> onModalResult_;

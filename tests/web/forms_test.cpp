@@ -243,6 +243,13 @@ TEST(Forms, AModalFormShowsAboveAStayOnTopForm) {
     dialog.showModal();
   });
   EXPECT_GT(z(dialog), z(main));
+  // Without a stay-on-top form a form opened from a modal one shows above it, as any later form.
+  auto ts2 = newSession();
+  auto& modal = ts2.form<TTestDialog>();
+  auto& later = ts2.form<TTestMain>();
+  ts2.run([&] { modal.showModal(); });
+  ts2.run([&] { later.show(); });
+  EXPECT_GT(z(later), z(modal));
 }
 
 TEST(Dialogs, AnswersReachTheirCallbacks) {
