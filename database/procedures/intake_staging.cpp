@@ -19,12 +19,6 @@ using data::Value;
 
 std::string trimmed(const std::string& s) { return std::string(data::trimmed(s)); }
 
-Value requireCompany(data::ProcContext& ctx) {
-  const Value& c = ctx.in("company_id");
-  if (c.isNull() || c.asInt64() <= 0) throw DatabaseError("No company given.");
-  return c;
-}
-
 Value employeesCompany(data::ProcContext& ctx) {
   return Value(static_cast<long long>(companyOfEmployee(ctx.conn, ctx.in("respperson_id"))));
 }
