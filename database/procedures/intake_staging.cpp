@@ -1,6 +1,7 @@
-// Procedures around an intake: the test conditions and deductions offered for a subcategory and
-// staged under a batch GUID, the serial numbers scanned for the next intake, the job a typed job
-// number names, and the acknowledgement of a job's special instructions.
+// Procedures around an intake: the deductions offered for a subcategory, test conditions and
+// deductions staged under a batch GUID, the serial numbers scanned for the next intake, and the
+// acknowledgement of a job's special instructions. (The test conditions of a subcategory and the
+// customer of a job are listed by the audit and template areas' procedures.)
 //
 // Job numbers, condition and deduction ids repeat nothing across tenants by themselves: each is
 // looked up within the caller's company (the one passed, or the employee's).
@@ -44,12 +45,6 @@ void stage(data::ProcContext& ctx, const char* idParam, const char* what, const 
 }  // namespace
 
 void registerIntakeStagingProcedures(data::ProcedureCatalog& cat) {
-  addListing(cat, "UNIGUI_usp_fetch_testconditions_for_catsubat", {intIn("subcategory_id"), intIn("company_id")},
-             "SELECT t.testconditions_id, t.testcondition, t.key_functionality AS \"KeyFunctionality\", "
-             "c.category_name, s.subcategory_name FROM testconditions t "
-             "JOIN subcategory s ON s.subcategory_id = t.subcategory_id AND s.company_id = t.company_id "
-             "LEFT JOIN category c ON c.category_id = s.category_id AND c.company_id = t.company_id "
-             "WHERE t.subcategory_id = :subcategory_id AND t.company_id = :company_id ORDER BY t.testconditions_id");
   addListing(cat, "UNIGUI_usp_fetch_deductions_for_catsubat",
              {intIn("category_id"), intIn("subcategory_id"), intIn("company_id")},
              "SELECT deduction_description_id, deduction_description FROM deduction_description "
@@ -74,12 +69,6 @@ void registerIntakeStagingProcedures(data::ProcedureCatalog& cat) {
         ctx.conn.execute("INSERT INTO serialno_temp (company_id, guid, serialno) VALUES (:c, :g, :s)",
                          {{"c", company}, {"g", guid}, {"s", serial}});
       });
-
-  // The customer of a job of the company, and the location its equipment arrives at.
-  addListing(cat, "UNIGUI_usp_fetch_customer_for_job", {intIn("jobno"), intIn("company_id")},
-             "SELECT v.customer_id, c.customer_name AS custname, COALESCE(c.sclocation_id, v.sclocation_id) AS sclocationid "
-             "FROM vehicleschedule v JOIN customer c ON c.customer_id = v.customer_id AND c.company_id = v.company_id "
-             "WHERE v.vehicleschedule_id = :jobno AND v.company_id = :company_id");
 
   add(cat, "UNIGUI_add_spinstructions_noted", {intIn("jobno"), intIn("respperson_id")},
       [](data::ProcContext& ctx) {
