@@ -18,6 +18,7 @@
 #include "session/char_count.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "stock/add_serials_form.h"
 #include "tools/blanksweep_form.h"
 
 TUniFormCustomer& UniFormCustomer() { return web::formOf<TUniFormCustomer>(); }
@@ -750,18 +751,22 @@ void TUniFormCustomer::DeleteListRow(const char* table, const char* keyField, da
 // ---- data bearing devices
 
 void TUniFormCustomer::UniBAddDeviceClick() {
-  TUniMainModule& mm = UniMainModule();
   const std::string serial(data::trimmed(UniESerial.text()));
   if (serial.empty()) {
     showMessage("Please enter the device's Serial #.");
     return;
   }
+  if (SendDevice(serial)) reopen(UniMainModule().UniSPDB_Devices);
+}
+
+bool TUniFormCustomer::SendDevice(const std::string& serial) {
+  TUniMainModule& mm = UniMainModule();
   // The size box starts at 0: no size figure is no size.
   std::string size(data::trimmed(UniNESize.text()));
   if (size.find_first_not_of("0.") == std::string::npos) size.clear();
   if (!size.empty() && UniCBSize.itemIndex() < 0) {
     showMessage("Please choose MB, GB or TB for the size.");
-    return;
+    return false;
   }
   static const char* const kMethods[] = {"N", "P", "W", "D"};
   const int method = UniCBMethod.itemIndex();
@@ -780,13 +785,12 @@ void TUniFormCustomer::UniBAddDeviceClick() {
   sp.paramByName("hddsize").setAsString(size.empty() ? std::string() : size + UniCBSize.text());
   sp.paramByName("company_id").setAsInteger(mm.UserRecord.Companyid);
   sp.execProc();
-  reopen(mm.UniSPDB_Devices);
+  return true;
 }
 
 void TUniFormCustomer::UniBAddMultipleClick() {
   Brindlework().SerialsType = "Drives";
-  // Add Serials records one device per scanned serial from this panel once it exists.
-  ShowFormNotAvailable();
+  UniFormAddSerials().showModal();
 }
 
 void TUniFormCustomer::UniDBGridDevicesTitleClick(int col, const std::string& fieldName) {

@@ -237,6 +237,9 @@ class TUniFormCustomer : public web::Form {
   // Devices
   void UniBAddDeviceClick();
   void UniBAddMultipleClick();
+  // Records one data-bearing device of the customer with the serial and the device panel's
+  // values; false, after telling the user why, when the panel's values cannot be recorded.
+  bool SendDevice(const std::string& serial);
   void UniDBGridDevicesTitleClick(int col, const std::string& fieldName);
   void TakeIntoStock();
   // Events

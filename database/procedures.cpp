@@ -35,6 +35,7 @@ void registerProcedures() {
     registerStockSalesProcedures(cat);
     registerWizardProcedures(cat);
     registerChecklistProcedures(cat);
+    registerIntakeStagingProcedures(cat);
   });
 }
 

@@ -85,4 +85,10 @@ TFrameworkCheckForm::TFrameworkCheckForm(web::Session& s) : Form(s, "TFrameworkC
       if (ok) UniEName.setText(v);
     });
   };
+  popChoose.onClick = [this] {
+    promptYesNoCancel("Choose", "Keep the name?", UniEName.text(), [this](web::ModalResult b, const std::string& v) {
+      const char* button = b == web::ModalResult::Yes ? "Yes" : b == web::ModalResult::No ? "No" : "Cancel";
+      UniLResult.setCaption(std::string("Chose ") + button + " with " + v);
+    });
+  };
 }

@@ -47,6 +47,7 @@ class TFrameworkCheckForm : public web::Form {
   web::DBGrid& UniDBGItems = make<web::DBGrid>(UniTSTwo, "UniDBGItems");
   web::Label& UniLSelection = make<web::Label>(UniTSTwo, "UniLSelection", "Selected: 0");
   web::MenuItem& popRename = make<web::MenuItem>(UniPopupMenu, "popRename", "Rename...");
+  web::MenuItem& popChoose = make<web::MenuItem>(UniPopupMenu, "popChoose", "Choose...");
   // A group box the user can lock: nothing inside it may take clicks or keys while it is.
   web::CheckBox& UniCBLock = make<web::CheckBox>("UniCBLock", "Lock group");
   web::GroupBox& UniGBLocked = make<web::GroupBox>("UniGBLocked", "Lockable group");

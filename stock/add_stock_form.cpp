@@ -9,6 +9,10 @@
 #include "session/char_count.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "stock/add_serials_form.h"
+#include "stock/job_clock.h"
+#include "stock/special_form.h"
+#include "stock/ticked_rows.h"
 #include "templates/template_form.h"
 
 TUniFormAddStock& UniFormAddStock() { return web::formOf<TUniFormAddStock>(); }
@@ -18,6 +22,10 @@ namespace {
 // The company whose intakes carry the employee in the target value.
 constexpr int kEmployeeAsTargetCompany = 38;
 const web::Color kCompoundChosen = web::rgb(0, 128, 0);
+const web::Color kJobFound = web::rgb(0, 128, 0);
+const web::Color kClockedIn = web::rgb(255, 0, 0);
+// The company whose staff are asked to clock in as soon as a job is chosen.
+constexpr int kClockInPromptCompany = 39;
 // The largest whole number an integer parameter of the intake holds.
 constexpr double kMaxWhole = 2147483647.0;
 
@@ -61,7 +69,15 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
       UniSPJobNos(&UniMainModule().uniconn, "UNIGUI_usp_fetch_open_jobnos"),
       UniSPTemplateSearch(&UniMainModule().uniconn, "UNIGUI_usp_fetch_cat_subcat_template;1"),
       UniSPCompounds(&UniMainModule().uniconn, "usp_fetch_compound_itemtemplate;1"),
-      UniSPAddItems(&UniMainModule().uniconn, "UNIGUI_Add_Itemmultiple;1") {
+      UniSPAddItems(&UniMainModule().uniconn, "UNIGUI_Add_Itemmultiple;1"),
+      UniSPGetTests(&UniMainModule().uniconn, "UNIGUI_usp_fetch_testconditions_for_catsubat;1"),
+      UniSPDeductions(&UniMainModule().uniconn, "UNIGUI_usp_fetch_deductions_for_catsubat"),
+      UniSPAddTests(&UniMainModule().uniconn, "UNIGUI_add_testconditions_temp"),
+      UniSPAddDedns(&UniMainModule().uniconn, "UNIGUI_add_deductions_temp"),
+      UniSPCustomerForJob(&UniMainModule().uniconn, "UNIGUI_usp_fetch_customer_for_job;1"),
+      UniSPSpInstruction(&UniMainModule().uniconn, "UNIGUI_usp_fetch_spinstruction"),
+      UniSPClockinout(&UniMainModule().uniconn, "UNIGUI_Job_Checkin;1"),
+      UniQCheckClock(&UniMainModule().uniconn) {
   setCaption("Add Stock");
   setStayOnTop(true);
   setWidth(820);
@@ -119,6 +135,32 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
   UniSPCompounds.params().add("company_id", data::FieldType::Integer);
   UniSPCompounds.params().add("ret_status", data::FieldType::String, 5, data::ParamDirection::InputOutput).setAsString("TRUE");
 
+  // Job numbers, conditions and deductions repeat across tenants: every list and check names the
+  // session's company.
+  const auto I = data::FieldType::Integer, S = data::FieldType::String;
+  UniSPGetTests.params().add("subcategory_id", I);
+  UniSPGetTests.params().add("company_id", I);
+  UniSPDeductions.params().add("category_id", I);
+  UniSPDeductions.params().add("subcategory_id", I);
+  UniSPDeductions.params().add("company_id", I);
+  UniSPAddTests.params().add("testconditions_id", I);
+  UniSPAddDedns.params().add("deduction_description_id", I);
+  for (auto* sp : {&UniSPAddTests, &UniSPAddDedns}) {
+    sp->params().add("respperson_id", I);
+    sp->params().add("guid", S, 50);
+  }
+  UniSPCustomerForJob.params().add("jobno", I);
+  UniSPCustomerForJob.params().add("company_id", I);
+  UniSPSpInstruction.params().add("jobno", I);
+  UniSPSpInstruction.params().add("company_id", I);
+  UniSPClockinout.params().add("respperson_id", I);
+  UniSPClockinout.params().add("work_date", data::FieldType::DateTime);
+  UniSPClockinout.params().add("jobno", I);
+  UniSPClockinout.params().add("roles_id", I);
+  UniSPClockinout.params().add("closeall", S, 1).setAsString("N");
+  UniSPClockinout.params().add("errormess", S, 100, data::ParamDirection::InputOutput);
+  PrepareClockCheck(UniQCheckClock);
+
   // ---- controls
   UniDBLCBLayout.setListSource(&UniDSLabel, "BCLayout_id", "BCLayout_name");
   UniDBLCBLayout.setFieldLabel("Label Layout");
@@ -130,8 +172,12 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
 
   UniESearchCustomer.setFieldLabel("Customer");
   UniESearchCustomer.setEmptyText("Search customer");
-  UniJobNo.setFieldLabel("Job #");
+  UniJobNo.setFieldLabel("Search Job #");
+  UniJobNo.setEmptyText("Search");
   UniDBLCBJobNo.setFieldLabel("Job #");
+  UniDBLCBJobNo.setEmptyText("Job #");
+  UniBClockinout.setEnabled(false);
+  UniBClockinout.setFontColor(kJobFound);
   UniDBLCBJobNo.setListSource(&UniDSJobNos, "vehicleschedule_id", "vehicleschedule_id");
   UniDBLCBJobNo.setVisible(false);
   UniDBLCBPONum.setFieldLabel("Select PO #");
@@ -208,8 +254,45 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
   UniDBGTare.setTitle("Select Container");
   UniDBGTare.addColumn("container_name", "Container/Tare Name");
 
+  for (auto* p : {&UniPAddTests, &UniPDedns}) {
+    p->setVisible(false);
+    p->setWidth(420);
+  }
+  UniDBGTests.setDataSource(&UniDSGetTests);
+  UniDBGTests.checkBoxSelect = true;
+  UniDBGTests.addColumn("testcondition", "Test Condition");
+  UniDBGTests.addColumn("KeyFunctionality", "Key Function");
+  UniDBGDedns.setDataSource(&UniDSDeductions);
+  UniDBGDedns.checkBoxSelect = true;
+  UniDBGDedns.addColumn("deduction_description", "Deduction Description");
+  for (auto* p : {&UniPTestButtons, &UniPDednButtons}) p->setLayout(web::Layout::Row);
+  // The reminder leaves the form usable and can be dragged aside.
+  UniPjobtime.setModal(false);
+  UniPjobtime.setVisible(false);
+  UniPjobtime.setLeft(20);
+  UniPjobtime.setTop(60);
+  UniLJobTimeText.setFontColor(kClockedIn);
+
   // ---- handlers
   onBeforeShow = [this] { UniFormBeforeShow(); };
+  onClose = [this](web::CloseAction&) { UniFormClose(); };
+  UniBAddTests.onClick = [this] {
+    UniDBGTests.clearSelection();
+    UniPAddTests.popup();
+    UniPAddTests.bringToFront();
+  };
+  UniBDeductions.onClick = [this] {
+    UniDBGDedns.clearSelection();
+    UniPDedns.popup();
+    UniPDedns.bringToFront();
+  };
+  UniBSubmit.onClick = [this] { UniBSubmitClick(); };
+  UniBSubmitDedns.onClick = [this] { UniBSubmitDednsClick(); };
+  UniBAbortTests.onClick = [this] { UniPAddTests.hide(); };
+  UniBAbort.onClick = [this] { UniPDedns.hide(); };
+  UniJobNo.onChange = [this] { UniJobNoChange(); };
+  UniBClockinout.onClick = [this] { UniBClockinoutClick(); };
+  UniTimerJob.onTimer = [this] { UniPjobtime.setVisible(!UniPjobtime.visible()); };
   UniESearchCustomer.onChange = [this] { UniESearchCustomerChange(); };
   UniDBGCustomers.onDblClick = [this] { UniDBGCustomersDblClick(); };
   UniESearchTemplates.onEnter = [this] { UniESearchTemplatesEnter(); };
@@ -236,10 +319,8 @@ TUniFormAddStock::TUniFormAddStock(web::Session& s)
   UniDBGTare.onDblClick = [this] { UniDBGTareDblClick(); };
   UniBCloseTare.onClick = [this] { UniPTare.hide(); };
   UniLPieceCount.onDblClick = [this] { UniEPieceCount.setEnabled(true); };
-  UniBAddTests.onClick = ShowFormNotAvailable;
-  UniBDeductions.onClick = ShowFormNotAvailable;
   // A job picked from the customer's open jobs is the job the intake books against.
-  UniDBLCBJobNo.onChange = [this] { UniJobNo.setText(UniDBLCBJobNo.keyValue()); };
+  UniDBLCBJobNo.onChange = [this] { UniDBLCBJobNoCloseUp(); };
   UniBEditStock.onClick = [this] { UniBEditStockClick(); };
   UniBSubmitView.onClick = [this] { UniBSubmitViewClick(); };
   UniBSubmitSimilar.onClick = [this] { UniBSubmitSimilarClick(); };
@@ -268,6 +349,8 @@ void TUniFormAddStock::UniFormBeforeShow() {
   UniDBLCBStoreLoc.setKeyValue(std::to_string(rec.SClocation));
   setWidth(UniPanelLookups.visible() ? 1111 : 820);
   UniDTPStockAdded.setValue(web::todayIso());
+  JobAsked = 0;
+  ShowClockState();
 }
 
 void TUniFormAddStock::hideLookups() {
@@ -362,6 +445,7 @@ void TUniFormAddStock::UniDBGTemplatesDblClick() {
   Sub = UniSPTemplateSearch.field("SubCategory_id").asInteger();
   Template = UniSPTemplateSearch.field("ItemTemplate_id").asInteger();
   const std::string templates = UniSPTemplateSearch.field("Templates").asString();
+  RunTestLists();
 
   if (UniQCategory.locate("Category_id", data::Value(Cat))) {
     GotCat = true;
@@ -406,7 +490,12 @@ void TUniFormAddStock::UniDBLCBSubCatCloseUp() {
 void TUniFormAddStock::UniDBLCBTemplateCloseUp() {
   Template = keyOf(UniDBLCBTemplate);
   GotTemplate = Template > 0;
-  if (GotCat && GotSub && GotTemplate) applyChosenTemplate(UniDBLCBTemplate.text());
+  if (GotCat && GotSub && GotTemplate) {
+    // The conditions and deductions offered are those of the template being booked, however it
+    // was chosen.
+    RunTestLists();
+    applyChosenTemplate(UniDBLCBTemplate.text());
+  }
 }
 
 void TUniFormAddStock::applyChosenTemplate(const std::string& itemName) {
@@ -490,7 +579,7 @@ void TUniFormAddStock::UniEItemCountChange() {
 
 void TUniFormAddStock::UniBddMultipleClick() {
   Brindlework().SerialsType = "AddStock";
-  ShowFormNotAvailable();   // Add Serials
+  UniFormAddSerials().showModal();
 }
 
 void TUniFormAddStock::UniBAddCompoundClick() {
@@ -793,4 +882,180 @@ void TUniFormAddStock::ForgetChoices() {
   UniDBLCBJobNo.hide();
   UniJobNo.show();
   UniSPJobNos.close();
+  // No template, so no conditions or deductions to offer.
+  UniBAddTests.setEnabled(false);
+  UniBDeductions.setEnabled(false);
+}
+
+// ---------------------------------------------------------------- test conditions and deductions
+
+void TUniFormAddStock::RunTestLists() {
+  const int company = UniMainModule().UserRecord.Companyid;
+  UniSPGetTests.close();
+  UniSPGetTests.paramByName("subcategory_id").setAsInteger(Sub);
+  UniSPGetTests.paramByName("company_id").setAsInteger(company);
+  UniSPGetTests.execProc();
+  UniBAddTests.setEnabled(UniSPGetTests.active() && !UniSPGetTests.isEmpty());
+  UniSPDeductions.close();
+  UniSPDeductions.paramByName("category_id").setAsInteger(Cat);
+  UniSPDeductions.paramByName("subcategory_id").setAsInteger(Sub);
+  UniSPDeductions.paramByName("company_id").setAsInteger(company);
+  UniSPDeductions.execProc();
+  UniBDeductions.setEnabled(UniSPDeductions.active() && !UniSPDeductions.isEmpty());
+}
+
+// The ticked rows are staged under the batch's GUID (drawn on first use) in one transaction: a
+// refused row stages none of them.
+void TUniFormAddStock::stage(web::DBGrid& grid, data::StoredProc& list, data::StoredProc& proc, const char* idField,
+                             std::string& guid) {
+  auto& mm = UniMainModule();
+  if (guid.empty()) {
+    mm.UniSPGetGUID.execProc();
+    guid = mm.UniSPGetGUID.paramByName("Guidout").asString();
+  }
+  ForEachTickedRow(grid, list, mm.uniconn, [&] {
+    proc.paramByName(idField).setAsInteger(list.field(idField).asInteger());
+    proc.paramByName("respperson_id").setAsInteger(mm.UserRecord.RespID);
+    proc.paramByName("guid").setAsString(guid);
+    proc.execProc();
+  });
+  grid.clearSelection();
+}
+
+void TUniFormAddStock::UniBSubmitClick() {
+  stage(UniDBGTests, UniSPGetTests, UniSPAddTests, "testconditions_id", TestGUID);
+  UniPAddTests.hide();
+}
+
+void TUniFormAddStock::UniBSubmitDednsClick() {
+  stage(UniDBGDedns, UniSPDeductions, UniSPAddDedns, "deduction_description_id", TestDednsGuid);
+  UniPDedns.hide();
+}
+
+// ---------------------------------------------------------------- job box and clock
+
+void TUniFormAddStock::UniJobNoChange() {
+  const std::string text = trim(UniJobNo.text());
+  if (charCount(text) <= 3) return;
+  // Text that is no job number looks nothing up.
+  const auto n = data::wholeNumber(text);
+  if (!n || *n <= 0 || *n > kMaxWhole) return;
+  const int job = static_cast<int>(*n);
+  auto& mm = UniMainModule();
+  const int company = mm.UserRecord.Companyid;
+  UniSPCustomerForJob.close();
+  UniSPCustomerForJob.paramByName("jobno").setAsInteger(job);
+  UniSPCustomerForJob.paramByName("company_id").setAsInteger(company);
+  UniSPCustomerForJob.execProc();
+  if (!UniSPCustomerForJob.active() || UniSPCustomerForJob.isEmpty()) return;
+
+  UniBClockinout.setEnabled(true);
+  const int location = UniSPCustomerForJob.field("sclocationid").asInteger();
+  if (location > 0 && UniQLocation.locate("SCLocation_id", data::Value(location)))
+    UniDLCBOrigin.setKeyValue(std::to_string(location));
+  Customerid = UniSPCustomerForJob.field("customer_id").asInteger();
+  UniESearchCustomer.setText(UniSPCustomerForJob.field("custname").asString());
+  // The customer is known: its name in the search box looks for nothing more.
+  hideLookups();
+  UniJobNo.setFontColor(kJobFound);
+  mm.UniSPPurchaseOrders.close();
+  mm.UniSPPurchaseOrders.paramByName("Customer_id").setAsInteger(Customerid);
+  mm.UniSPPurchaseOrders.paramByName("Company_id").setAsInteger(company);
+  mm.UniSPPurchaseOrders.execProc();
+  UniDBLCBPONum.clear();
+  CurrJobno = job;
+  if (job == JobAsked) return;
+  JobAsked = job;
+
+  UniSPSpInstruction.close();
+  UniSPSpInstruction.paramByName("jobno").setAsInteger(job);
+  UniSPSpInstruction.paramByName("company_id").setAsInteger(company);
+  UniSPSpInstruction.execProc();
+  const bool instructions = UniSPSpInstruction.active() && !UniSPSpInstruction.isEmpty() &&
+                            !trim(UniSPSpInstruction.field("event_specialinstruction").asString()).empty();
+  UniSPSpInstruction.close();
+  // The clock-in question follows the instructions once they were read.
+  if (instructions) ShowJobSpecialInstructions(job, [this, open = openCheck()] {
+    if (open()) AskClockIn();
+  });
+  else AskClockIn();
+}
+
+void TUniFormAddStock::UniDBLCBJobNoCloseUp() {
+  const std::string job = UniDBLCBJobNo.keyValue();
+  if (job.empty()) return;
+  UniJobNo.setText(job);
+  const auto n = data::wholeNumber(job);
+  CurrJobno = n ? static_cast<int>(*n) : 0;
+  UniDBLCBJobNo.hide();
+  UniJobNo.show();
+  UniJobNo.setFontColor(kJobFound);
+}
+
+// An answer arrives in a later event: by then this form may have been closed and freed, so the
+// check goes through the session, never through the form.
+std::function<bool()> TUniFormAddStock::openCheck() {
+  return [s = &session(), self = this] {
+    auto* f = s->existingForm<TUniFormAddStock>();
+    return f == self && f->showing();
+  };
+}
+
+void TUniFormAddStock::AskClockIn() {
+  if (UniMainModule().UserRecord.Companyid != kClockInPromptCompany) return;
+  const std::string job = trim(UniJobNo.text());
+  promptYesNoCancel("Confirm", "Clock in to job ", job,
+                    [this, open = openCheck()](web::ModalResult button, const std::string&) {
+    if (!open() || button != web::ModalResult::Yes || UniBClockinout.caption() != "Clock In") return;
+    UniBClockinoutClick();
+    UniBClockinout.setEnabled(true);
+    // Clocked in, the job stays the one the clock runs on.
+    if (UniBClockinout.caption() == "Clock Out") UniJobNo.setEnabled(false);
+  });
+}
+
+int TUniFormAddStock::OpenClockJob() { return OpenTimeCardJob(UniQCheckClock); }
+
+void TUniFormAddStock::ShowClockState() {
+  const int job = OpenClockJob();
+  UniBClockinout.setCaption(job ? "Clock Out" : "Clock In");
+  UniBClockinout.setFontColor(job ? kClockedIn : kJobFound);
+  if (job) UniBClockinout.setEnabled(true);
+  else UniJobNo.setEnabled(true);
+  UniLJobNoTime.setCaption("Job # = " + (job ? std::to_string(job) : std::string()));
+  UniTimerJob.setEnabled(job != 0);
+  UniPjobtime.setVisible(job != 0);
+}
+
+void TUniFormAddStock::UniBClockinoutClick() {
+  const auto& rec = UniMainModule().UserRecord;
+  const auto n = data::wholeNumber(UniJobNo.text());
+  CurrJobno = n && *n > 0 && *n <= kMaxWhole ? static_cast<int>(*n) : 0;
+  if (!Closing && CurrJobno != 0 && OpenClockJob() == CurrJobno)
+    showMessage("You are adding time to Job # " + std::to_string(CurrJobno));
+  if (CurrJobno == 0) {
+    showMessage("No valid job selected");
+    return;
+  }
+  auto& sp = UniSPClockinout;
+  sp.paramByName("respperson_id").setAsInteger(rec.RespID);
+  sp.paramByName("work_date").setAsString(web::nowIso());
+  sp.paramByName("jobno").setAsInteger(CurrJobno);
+  sp.paramByName("roles_id").setAsInteger(rec.loginRole);
+  // Closing the form only ever clocks out.
+  sp.paramByName("closeall").setAsString(Closing ? "Y" : "N");
+  sp.paramByName("errormess").setAsString("");
+  sp.execProc();
+  if (!Closing) showMessage(sp.paramByName("errormess").asString());
+  ShowClockState();
+}
+
+void TUniFormAddStock::UniFormClose() {
+  Closing = true;
+  CurrJobno = 0;
+  UniBClockinoutClick();
+  for (data::Dataset* ds : std::initializer_list<data::Dataset*>{
+           &UniQCategory, &UniQSubCat, &UniQTemplate, &UniQR2Values, &UniQR2Verbage, &UniQR2Condition, &UniQR2Function,
+           &UniQR2Data, &UniQLabel, &UniSPTemplateSearch, &UniQueryUOM})
+    ds->close();
 }

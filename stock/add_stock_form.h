@@ -9,6 +9,7 @@
 #include "platform/web/controls.h"
 #include "platform/web/dbcontrols.h"
 #include "platform/web/dbgrid.h"
+#include "platform/web/floating_panel.h"
 #include "platform/web/session.h"
 
 class TUniFormAddStock : public web::Form {
@@ -30,12 +31,15 @@ class TUniFormAddStock : public web::Form {
       UniQR2Values, UniQR2Verbage, UniQR2Condition, UniQR2Function, UniQR2Data, UniQTareWeights,
       UniQGetTemplateValues;
   data::StoredProc UniSPCustomers, UniSPJobNos, UniSPTemplateSearch, UniSPCompounds, UniSPAddItems;
+  data::StoredProc UniSPGetTests, UniSPDeductions, UniSPAddTests, UniSPAddDedns, UniSPCustomerForJob, UniSPSpInstruction,
+      UniSPClockinout;
+  data::Query UniQCheckClock;
   data::DataSource UniDSCategory{&UniQCategory}, UniDSSubCat{&UniQSubCat}, UniDSTemplate{&UniQTemplate},
       UniDSLocation{&UniQLocation}, UniDSRespperson{&UniQRespperson}, UniDSUOM{&UniQueryUOM},
       UniDSLabel{&UniQLabel}, UniDSR2Verbage{&UniQR2Verbage}, UniDSR2Condition{&UniQR2Condition},
       UniDSR2Function{&UniQR2Function}, UniDSR2Data{&UniQR2Data}, UniDSTareWeights{&UniQTareWeights},
       UniDSCustomers{&UniSPCustomers}, UniDSJobNos{&UniSPJobNos}, UniDSTemplateSearch{&UniSPTemplateSearch},
-      UniDSCompounds{&UniSPCompounds};
+      UniDSCompounds{&UniSPCompounds}, UniDSGetTests{&UniSPGetTests}, UniDSDeductions{&UniSPDeductions};
 
   // ---- top bar
   web::Panel& UniPTop = make<web::Panel>("UniPTop");
@@ -53,6 +57,7 @@ class TUniFormAddStock : public web::Form {
   web::Edit& UniESearchCustomer = make<web::Edit>(UniPMain, "UniESearchCustomer");
   web::Edit& UniJobNo = make<web::Edit>(UniPMain, "UniJobNo");
   web::DBLookupComboBox& UniDBLCBJobNo = make<web::DBLookupComboBox>(UniPMain, "UniDBLCBJobNo");
+  web::Button& UniBClockinout = make<web::Button>(UniPMain, "UniBClockinout", "Clock In");
   web::DBLookupComboBox& UniDBLCBPONum = make<web::DBLookupComboBox>(UniPMain, "UniDBLCBPONum");
   web::Edit& UniESearchTemplates = make<web::Edit>(UniPMain, "UniESearchTemplates");
   web::DBLookupComboBox& UniDBLCBCategory = make<web::DBLookupComboBox>(UniPMain, "UniDBLCBCategory");
@@ -120,6 +125,24 @@ class TUniFormAddStock : public web::Form {
   web::DBGrid& UniDBGTare = make<web::DBGrid>(UniPTare, "UniDBGTare");
   web::Button& UniBCloseTare = make<web::Button>(UniPTare, "UniBCloseTare", "Close");
 
+  // ---- test conditions and deductions to stage for the next intake
+  web::FloatingPanel& UniPAddTests = make<web::FloatingPanel>("UniPAddTests", "Select Applicable Test Conditions");
+  web::DBGrid& UniDBGTests = make<web::DBGrid>(UniPAddTests, "UniDBGTests");
+  web::Panel& UniPTestButtons = make<web::Panel>(UniPAddTests, "UniPTestButtons");
+  web::Button& UniBSubmit = make<web::Button>(UniPTestButtons, "UniBSubmit", "Submit");
+  web::Button& UniBAbortTests = make<web::Button>(UniPTestButtons, "UniBAbortTests", "Abort");
+  web::FloatingPanel& UniPDedns = make<web::FloatingPanel>("UniPDedns", "Select Applicable Deductions");
+  web::DBGrid& UniDBGDedns = make<web::DBGrid>(UniPDedns, "UniDBGDedns");
+  web::Panel& UniPDednButtons = make<web::Panel>(UniPDedns, "UniPDednButtons");
+  web::Button& UniBSubmitDedns = make<web::Button>(UniPDednButtons, "UniBSubmitDedns", "Submit");
+  web::Button& UniBAbort = make<web::Button>(UniPDednButtons, "UniBAbort", "Abort");
+
+  // ---- job clock reminder
+  web::FloatingPanel& UniPjobtime = make<web::FloatingPanel>("UniPjobtime");
+  web::Label& UniLJobTimeText = make<web::Label>(UniPjobtime, "UniLJobTimeText", "Adding time to Job");
+  web::Label& UniLJobNoTime = make<web::Label>(UniPjobtime, "UniLJobNoTime", "Job # = ");
+  web::Timer& UniTimerJob = make<web::Timer>("UniTimerJob", 10000, false);
+
   // ---- operations
   // Validates, fills and runs the intake; true when the items were booked.
   bool GetAddStockParams();
@@ -151,6 +174,14 @@ class TUniFormAddStock : public web::Form {
   void UniBSubmitViewClick();
   void UniBSubmitSimilarClick();
   void UniBSubmitMoreClick();
+  // Test conditions and deductions of the chosen template's category and subcategory.
+  void RunTestLists();
+  void UniBSubmitClick();
+  void UniBSubmitDednsClick();
+  void UniJobNoChange();
+  void UniDBLCBJobNoCloseUp();
+  void UniBClockinoutClick();
+  void UniFormClose();
 
  private:
   void hideLookups();
@@ -162,6 +193,15 @@ class TUniFormAddStock : public web::Form {
   void ForgetChoices();
   // R2 texts of the applied template, sent for a combo whose list does not hold them.
   std::string R2VerbageText, R2FunctionText, R2CosmeticText, R2DataText;
+  // The job whose instructions and clock-in question were last shown: typing on in the job box
+  // looks the job up again, and asks nothing twice.
+  int JobAsked = 0;
+  void AskClockIn();
+  std::function<bool()> openCheck();
+  // The caption, panel and timer follow the employee's open time card.
+  void ShowClockState();
+  int OpenClockJob();
+  void stage(web::DBGrid& grid, data::StoredProc& list, data::StoredProc& proc, const char* idField, std::string& guid);
 };
 
 TUniFormAddStock& UniFormAddStock();

@@ -11,9 +11,11 @@
 #include "stock/compounded_items_form.h"
 #include "stock/contained_items_form.h"
 #include "stock/item_properties_form.h"
+#include "stock/job_clock.h"
 #include "stock/move_stock_form.h"
 #include "stock/process_stock_form.h"
 #include "stock/sell_stock_form.h"
+#include "stock/special_form.h"
 #include "stock/ticked_rows.h"
 #include "stock/waste_items_form.h"
 #include "templates/template_form.h"
@@ -99,8 +101,7 @@ void TUniFormProcessStock::BuildActions() {
   for (data::Dataset* ds : std::initializer_list<data::Dataset*>{&UniSPSpecial, &UniSPBarcode, &UniQFavourites})
     ds->setConnection(conn);
   UniQCheckClock.name = "UniQCheckClock";
-  UniQCheckClock.setSql("Select jobnumber from job_timecard where respperson_id = :respid AND company_id = :compid "
-                        "AND time_out is null order by timecard_id");
+  PrepareClockCheck(UniQCheckClock);
 
   // ---- buttons and their panels
   UniPButtons.setLayout(web::Layout::Flow);
@@ -166,7 +167,7 @@ void TUniFormProcessStock::BuildActions() {
   UniLSpecial.setFontColor(web::rgb(255, 255, 255));
   UniBShowSpecial.onClick = [this] {
     UniPSpecial.setVisible(false);
-    ShowFormNotAvailable();   // Special Instructions of CurrJobno
+    ShowJobSpecialInstructions(CurrJobno);
   };
   UniCBSpecial.onChange = [this] {
     UniPSpecial.setVisible(UniCBSpecial.checked() && !UniLSpecial.caption().empty());
@@ -434,16 +435,7 @@ void TUniFormProcessStock::OpenTenantPage(const std::string& page, const web::Qu
 
 // ---------------------------------------------------------------- job clock
 
-int TUniFormProcessStock::OpenClockJob() {
-  const auto& rec = UniMainModule().UserRecord;
-  UniQCheckClock.close();
-  UniQCheckClock.paramByName("respid").setAsInteger(rec.RespID);
-  UniQCheckClock.paramByName("compid").setAsInteger(rec.Companyid);
-  UniQCheckClock.open();
-  const int job = UniQCheckClock.isEmpty() ? 0 : UniQCheckClock.field("jobnumber").asInteger();
-  UniQCheckClock.close();
-  return job;
-}
+int TUniFormProcessStock::OpenClockJob() { return OpenTimeCardJob(UniQCheckClock); }
 
 // The caption and the reminder show the employee's open time card, as the database holds it.
 void TUniFormProcessStock::ShowClockState() {

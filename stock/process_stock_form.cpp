@@ -9,6 +9,7 @@
 #include "session/dates.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "stock/add_serials_form.h"
 #include "stock/add_stock_form.h"
 #include "stock/compounded_items_form.h"
 #include "stock/main_form.h"
@@ -577,11 +578,11 @@ void TUniFormProcessStock::UniCBCompoundedChange() {
 // ---------------------------------------------------------------- searches
 
 void TUniFormProcessStock::UniBMultipleBarcodesClick() {
-  // The scanned list is filled by Add Serials, which this build does not have yet: the flag stays
-  // down so that the next refresh is not an empty list search.
+  // The flag is raised by Add Serials once it sends a list: a dialog closed without sending
+  // leaves the grid's filters as they were.
   if (!SerialsList) SerialsList = std::make_unique<std::vector<std::string>>();
   Brindlework().SerialsType = "ProcessStock";
-  ShowFormNotAvailable();
+  UniFormAddSerials().showModal();
 }
 
 void TUniFormProcessStock::UniBGoClick() {

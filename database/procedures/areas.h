@@ -31,5 +31,6 @@ void registerItemReturnProcedures(data::ProcedureCatalog& cat);
 void registerStockSalesProcedures(data::ProcedureCatalog& cat);
 void registerWizardProcedures(data::ProcedureCatalog& cat);
 void registerChecklistProcedures(data::ProcedureCatalog& cat);
+void registerIntakeStagingProcedures(data::ProcedureCatalog& cat);
 
 }  // namespace db

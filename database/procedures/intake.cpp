@@ -259,18 +259,21 @@ void addItemMultiple(data::ProcContext& ctx) {
     conn.execute("UPDATE item SET item_barcode = :b WHERE item_id = :id", {{"b", barcode}, {"id", id}});
     conn.execute("INSERT INTO barcode_label_batch (guid, company_id, item_id, bclayout_id) VALUES (:g, :c, :id, :l)",
                  {{"g", labelGuid}, {"c", in.company}, {"id", id}, {"l", in.layout}});
+    // A batch staged for another template's subcategory (the user changed the template after
+    // ticking) or ticked twice records each condition and deduction of this subcategory once.
     if (!testGuid.empty())
       conn.execute("INSERT INTO manual_testresults (company_id, item_id, testconditions_id, respperson_id) "
-                   "SELECT :c, :id, t.testconditions_id, t.respperson_id FROM testconditions_temp t "
+                   "SELECT :c, :id, t.testconditions_id, MIN(t.respperson_id) FROM testconditions_temp t "
                    "JOIN testconditions tc ON tc.testconditions_id = t.testconditions_id AND tc.company_id = :c "
-                   "WHERE t.guid = :g AND t.company_id = :c",
-                   {{"c", in.company}, {"id", id}, {"g", testGuid}});
+                   "AND tc.subcategory_id = :sub WHERE t.guid = :g AND t.company_id = :c GROUP BY t.testconditions_id",
+                   {{"c", in.company}, {"id", id}, {"g", testGuid}, {"sub", in.subcategory}});
     if (!dednsGuid.empty())
       conn.execute("INSERT INTO item_deductions (company_id, item_id, deduction_description_id, respperson_id) "
-                   "SELECT :c, :id, d.deduction_description_id, d.respperson_id FROM deductions_temp d "
+                   "SELECT :c, :id, d.deduction_description_id, MIN(d.respperson_id) FROM deductions_temp d "
                    "JOIN deduction_description dd ON dd.deduction_description_id = d.deduction_description_id "
-                   "AND dd.company_id = :c WHERE d.guid = :g AND d.company_id = :c",
-                   {{"c", in.company}, {"id", id}, {"g", dednsGuid}});
+                   "AND dd.company_id = :c AND dd.subcategory_id = :sub WHERE d.guid = :g AND d.company_id = :c "
+                   "GROUP BY d.deduction_description_id",
+                   {{"c", in.company}, {"id", id}, {"g", dednsGuid}, {"sub", in.subcategory}});
   }
   const std::string serialGuid = trimmed(ctx.inText("snoguid"));
   if (!serialGuid.empty()) conn.execute("DELETE FROM serialno_temp WHERE guid = :g AND company_id = :c", {{"g", serialGuid}, {"c", in.company}});

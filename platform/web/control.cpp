@@ -94,6 +94,12 @@ void Control::setColor(Color c) { ZORV_SETTER(color_, c) }
 void Control::setBold(bool b) { ZORV_SETTER(bold_, b) }
 #undef ZORV_SETTER
 
+void Control::setKeys(std::vector<int> keys) {
+  if (keys_ == keys) return;
+  keys_ = std::move(keys);
+  invalidate();
+}
+
 void Control::bringToFront() {
   z_ = session_->nextOrder();
   invalidate();
@@ -122,6 +128,7 @@ std::string Control::wantedEvents() const {
   if (onEnter) add("enter");
   if (onExit) add("exit");
   if (onMouseDown) add("mousedown");
+  if (onKey && !keys_.empty()) add("key");
   return ev;
 }
 
@@ -155,6 +162,11 @@ void Control::openTag(Html& h, std::string_view tag, std::string_view cls) const
   if (!enabled_ && isContainer()) h.flag("inert");
   std::string ev = enabled_ ? wantedEvents() : std::string();
   if (!ev.empty()) h.attr("data-ev", ev);
+  if (onKey && !keys_.empty()) {
+    std::string list;
+    for (int k : keys_) list += (list.empty() ? "" : " ") + std::to_string(k);
+    h.attr("data-keys", list);
+  }
 }
 
 void Control::dispatch(const Event& ev) {
@@ -173,6 +185,10 @@ void Control::dispatch(const Event& ev) {
       onMouseDown(button, ShiftState{ev.boolParam("_ctrl"), ev.boolParam("_shift"), ev.boolParam("_alt")},
                   ev.intParam("_x"), ev.intParam("_y"));
     }
+  } else if (ev.type == "key") {
+    const int key = ev.intParam("_key");
+    if (onKey && std::find(keys_.begin(), keys_.end(), key) != keys_.end())
+      onKey(key, ShiftState{ev.boolParam("_ctrl"), ev.boolParam("_shift"), ev.boolParam("_alt")});
   } else if (ev.type == "ajax") {
     if (onAjaxEvent) {
       std::map<std::string, std::string> params;

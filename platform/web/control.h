@@ -103,6 +103,12 @@ class Control {
   std::function<void(MouseButton, ShiftState, int x, int y)> onMouseDown;
   // A named event sent by a script: zorv.ajaxRequest(<jsName>, "name", {key: value}).
   std::function<void(const std::string& name, const std::map<std::string, std::string>& params)> onAjaxEvent;
+  // Key presses the control takes itself (key codes: 13 Enter, 46 Delete, ...). The browser
+  // consumes these keys while the control has the focus and reports each press to onKey, with
+  // the values of the form's inputs; every other key behaves as usual.
+  std::function<void(int key, ShiftState)> onKey;
+  const std::vector<int>& keys() const { return keys_; }
+  void setKeys(std::vector<int> keys);
 
   // Marks the control so the next answer to the browser carries its new HTML.
   void invalidate();
@@ -147,6 +153,7 @@ class Control {
   Session* session_ = nullptr;
   bool visible_ = true, enabled_ = true, bold_ = false, dirty_ = true;
   std::string hint_, loadMask_;
+  std::vector<int> keys_;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0, flex_ = 0, z_ = 0;
   Color fontColor_, color_;
 

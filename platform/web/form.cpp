@@ -71,6 +71,11 @@ void Form::doShow(bool modal) {
   }
   modal_ = modal;
   modalResult_ = ModalResult::None;
+  // A modal form opened over a stay-on-top form must be answerable: it is lifted above it, and so
+  // is what it opens in turn while it shows.
+  lifted_ = false;
+  for (Form* f : session().forms())
+    if (f != this && f->showing_ && ((modal && f->stayOnTop_) || (f->lifted_ && f->modal_))) lifted_ = true;
   fire(onBeforeShow);
   showing_ = true;
   order_ = session().nextOrder();
@@ -146,6 +151,11 @@ void Form::messageDlg(std::string text, std::function<void(bool yes)> onAnswer) 
   session().confirm(std::move(text), std::move(onAnswer));
 }
 
+void Form::promptYesNoCancel(std::string caption, std::string text, std::string defaultValue,
+                             std::function<void(ModalResult button, const std::string& value)> onAnswer) {
+  session().promptYesNoCancel(std::move(caption), std::move(text), std::move(defaultValue), std::move(onAnswer));
+}
+
 void Form::prompt(std::string caption, std::string text, std::string defaultValue,
                   std::function<void(bool ok, const std::string& value)> onAnswer) {
   session().prompt(std::move(caption), std::move(text), std::move(defaultValue), std::move(onAnswer));
@@ -178,7 +188,7 @@ void Form::render(Html& h) const {
   std::string cls = "z-c z-form";
   if (modal_) cls += " z-modal";
   h.attr("class", cls).attr("data-form", name()).attr("data-ev", wantedEvents());
-  int z = 10 + order_ * 2 + (stayOnTop_ ? 100000 : 0);
+  int z = 10 + order_ * 2 + (stayOnTop_ || lifted_ ? 100000 : 0);
   h.attr("style", "z-index:" + std::to_string(z) + ";");
   if (!visible()) h.flag("hidden");
   if (!enabled()) h.flag("inert");

@@ -90,6 +90,8 @@ class Form : public Container {
   void messageDlg(std::string text, std::function<void(bool yes)> onAnswer);   // Yes / No
   void prompt(std::string caption, std::string text, std::string defaultValue,
               std::function<void(bool ok, const std::string& value)> onAnswer);
+  void promptYesNoCancel(std::string caption, std::string text, std::string defaultValue,
+                         std::function<void(ModalResult button, const std::string& value)> onAnswer);
   void runScript(std::string js);
 
   // ---- for the runtime
@@ -118,7 +120,7 @@ class Form : public Container {
   std::vector<std::unique_ptr<Control>> owned_;
   std::string caption_;
   bool maximized_ = false, stayOnTop_ = false, closeButton_ = true;
-  bool showing_ = false, modal_ = false, freed_ = false;
+  bool showing_ = false, modal_ = false, freed_ = false, lifted_ = false;
   int order_ = 0;
   ModalResult modalResult_ = ModalResult::None;
   std::function<void(ModalResult)> onModalResult_;

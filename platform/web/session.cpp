@@ -275,7 +275,24 @@ void Session::prompt(std::string caption, std::string text, std::string defaultV
   a.text = std::move(text);
   a.value = std::move(defaultValue);
   a.id = ++dialogCounter_;
-  prompts_[a.id] = std::move(onAnswer);
+  prompts_[a.id] = [cb = std::move(onAnswer)](const std::string& answer, const std::string& value) {
+    if (cb) cb(answer == "ok", value);
+  };
+  actions_.push_back(std::move(a));
+}
+
+void Session::promptYesNoCancel(std::string caption, std::string text, std::string defaultValue,
+                                std::function<void(ModalResult button, const std::string& value)> onAnswer) {
+  ClientAction a{ClientAction::Kind::Prompt};
+  a.caption = std::move(caption);
+  a.text = std::move(text);
+  a.value = std::move(defaultValue);
+  a.name = "yesnocancel";
+  a.id = ++dialogCounter_;
+  // Anything but Yes or No (a dialog closed some other way) counts as Cancel.
+  prompts_[a.id] = [cb = std::move(onAnswer)](const std::string& answer, const std::string& value) {
+    if (cb) cb(answer == "yes" ? ModalResult::Yes : answer == "no" ? ModalResult::No : ModalResult::Cancel, value);
+  };
   actions_.push_back(std::move(a));
 }
 
@@ -367,7 +384,7 @@ void Session::answerDialog(const Event& ev) {
   } else if (auto pit = prompts_.find(id); pit != prompts_.end()) {
     auto cb = std::move(pit->second);
     prompts_.erase(pit);
-    if (cb) cb(answer == "ok", ev.param("_value"));
+    if (cb) cb(answer, ev.param("_value"));
   } else if (auto mit = messageCallbacks_.find(id); mit != messageCallbacks_.end()) {
     auto cb = std::move(mit->second);
     messageCallbacks_.erase(mit);
@@ -550,6 +567,7 @@ std::string Session::renderActions() {
       case ClientAction::Kind::Confirm: j = {{"t", "confirm"}, {"text", a.text}, {"id", a.id}}; break;
       case ClientAction::Kind::Prompt:
         j = {{"t", "prompt"}, {"caption", a.caption}, {"text", a.text}, {"value", a.value}, {"id", a.id}};
+        if (!a.name.empty()) j["buttons"] = a.name;
         break;
       case ClientAction::Kind::Script: j = {{"t", "script"}, {"js", a.text}}; break;
       case ClientAction::Kind::OpenWindow: j = {{"t", "script"}, {"js", a.text}}; break;

@@ -54,7 +54,7 @@ struct ClientAction {
   enum class Kind {
     Message,     // text; id > 0 when a callback waits for OK
     Confirm,     // text, id: Yes / No
-    Prompt,      // caption, text, value (default), id
+    Prompt,      // caption, text, value (default), id; name "yesnocancel" for those buttons
     Script,      // text: JavaScript
     OpenWindow,  // url, text: the script that opens it
     Download,    // name (file name), url
@@ -187,6 +187,10 @@ class Session {
   void confirm(std::string text, std::function<void(bool yes)> onAnswer);
   void prompt(std::string caption, std::string text, std::string defaultValue,
               std::function<void(bool ok, const std::string& value)> onAnswer);
+  // A prompt with the buttons Yes, No and Cancel: the callback learns the button pressed
+  // (ModalResult::Yes, No or Cancel) and the text in the box.
+  void promptYesNoCancel(std::string caption, std::string text, std::string defaultValue,
+                         std::function<void(ModalResult button, const std::string& value)> onAnswer);
   void showMask(std::string text);
   void hideMask();
   void runScript(std::string js);
@@ -259,7 +263,8 @@ class Session {
   std::vector<std::string> shownNow_, closedNow_;
   std::vector<Form*> inBrowser_;   // forms whose HTML the browser holds
   std::map<int, std::function<void(bool)>> confirms_;
-  std::map<int, std::function<void(bool, const std::string&)>> prompts_;
+  // By the answer the browser sends ("ok", "cancel", "yes", "no") and the text in the box.
+  std::map<int, std::function<void(const std::string&, const std::string&)>> prompts_;
   std::map<int, std::function<void()>> messageCallbacks_;
   std::map<std::string, Download> downloads_;
   std::deque<std::string> downloadOrder_;

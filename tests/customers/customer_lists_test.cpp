@@ -12,6 +12,7 @@
 #include "platform/data/dataset.h"
 #include "session/hub_form.h"
 #include "session/main_module.h"
+#include "stock/add_serials_form.h"
 #include "tests/support/deployment_db.h"
 #include "tests/support/server_databases.h"
 #include "tests/customers/open_customers.h"
@@ -396,13 +397,53 @@ TEST_F(CustomerListsTest, DeviceTitlesSortFromDescendingAndBack) {
   EXPECT_EQ(f.Sortedby, "Serialno");
 }
 
-TEST_F(CustomerListsTest, AddMultipleIdenticalHandsOverForDrives) {
-  auto ts = openOn("Acme");
+TEST_F(CustomerListsTest, AddMultipleIdenticalRecordsOneDevicePerScanOrNone) {
+  auto ts = openOn("Granite");
   auto& f = form(*ts);
+  ts->selectTab(f.UniTSDetail);
   ts->selectTab(f.UniTSDevices);
-  ts->click(f.UniBAddMultiple);
-  EXPECT_EQ(ts->form<TBrindlework>().SerialsType, "Drives");
-  EXPECT_EQ(ts->lastMessage(), "This form is not available yet");
+  ts->choose(f.UniDBLCBJobno, "1017");
+  ts->choose(f.UniComboType, "2.5\" SSD");
+  ts->type(f.UniEParent, "HOSTBC-2");
+  ts->choose(f.UniCBMethod, 2);
+  const auto scan = [&](std::vector<std::string> serials) {
+    ts->click(f.UniBAddMultiple);
+    EXPECT_EQ(ts->form<TBrindlework>().SerialsType, "Drives");
+    auto& d = ts->form<TUniFormAddSerials>();
+    for (const auto& s : serials) {
+      ts->type(d.UniESerial, s);
+      ts->pressKey(d.UniESerial, 13);
+    }
+    ts->click(d.UniBAddtoDBDevices);
+    return &d;
+  };
+  const long long before = count("SELECT COUNT(*) FROM databearingdevices");
+  // A size without its unit is refused for the first entry: none is recorded, the list stays.
+  ts->type(f.UniNESize, "2");
+  auto* refused = scan({"multi-1", "multi-2"});
+  EXPECT_EQ(ts->lastMessage(), "Please choose MB, GB or TB for the size.");
+  EXPECT_TRUE(refused->showing());
+  EXPECT_EQ(refused->UniLBSerials.items().size(), 2u);
+  ts->closeForm(*refused);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM databearingdevices"), before);
+
+  ts->choose(f.UniCBSize, "TB");
+  auto* sent = scan({"multi-1", "multi-2", "multi-2"});
+  EXPECT_FALSE(sent->showing());
+  data::Connection conn(db_.uri());
+  auto rs = conn.select("SELECT serialno, jobno, method, hddsize, parent FROM databearingdevices "
+                        "WHERE customer_id = :c AND serialno LIKE 'MULTI-%' ORDER BY databearing_id",
+                        {{"c", kGranite}});
+  ASSERT_EQ(rs.rows.size(), 3u);
+  EXPECT_EQ(rs.rows[0][0].asString(), "MULTI-1");
+  EXPECT_EQ(rs.rows[2][0].asString(), "MULTI-2");
+  for (const auto& r : rs.rows) {
+    EXPECT_EQ(r[1].asInteger(), 1017);
+    EXPECT_EQ(r[2].asString(), "W");
+    EXPECT_EQ(r[3].asString(), "2TB");
+    EXPECT_EQ(r[4].asString(), "HOSTBC-2");
+  }
+  EXPECT_GT(rowOf(mm(*ts).UniSPDB_Devices, "Serialno", "MULTI-1"), 0);
 }
 
 TEST_F(CustomerListsTest, InvoiceAndOrderPagesOpenInANewWindow) {

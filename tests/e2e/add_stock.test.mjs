@@ -99,14 +99,16 @@ test('choosing another customer drops the job chosen for the first', async () =>
   await shot('add-stock-05-acme-job');
   await chooseCustomer('Brig', 'Brightline Bank');
   await page.waitForFunction(() => ![...document.querySelectorAll('select')].some((s) => s.value === '1002'));
-  const offered = await jobs.first().locator('option').allTextContents();
-  assert.deepEqual(offered.filter((o) => o.trim()).sort(), ['1005', '1006']);
+  const offered = await jobs.first().locator('option:not([value=""])').allTextContents();
+  assert.deepEqual(offered.sort(), ['1005', '1006']);
   assert.equal(await jobs.first().inputValue(), '');
   await shot('add-stock-06-other-customer');
 });
 
 test('the new items are listed in Maintain Stock', async () => {
+  // No job in the job box: closing has no job to clock out of, and says so.
   await addStock().locator('.z-close').click();
+  await messageOk('No valid job selected');
   await addStock().waitFor({ state: 'detached' });
   await page.locator('.z-menubar').getByText('Process Stock', { exact: true }).first().click();
   const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');

@@ -128,6 +128,15 @@ test('check boxes, tabs, menus and the popup menu', async () => {
   await page.locator('.z-dialog-input').fill('Bob');
   await page.locator('.z-dialog button:text-is("OK")').click();
   await page.waitForFunction(() => document.querySelector('.z-edit input').value === 'Bob');
+  // A prompt answered by Yes, No or Cancel tells which.
+  for (const button of ['No', 'Cancel', 'Yes']) {
+    await page.getByText('Right-click here').click({ button: 'right' });
+    await page.getByText('Choose...').click();
+    await page.locator('.z-dialog button:text-is("Cancel")').waitFor();
+    assert.deepEqual(await page.locator('.z-dialog button').allTextContents(), ['Yes', 'No', 'Cancel']);
+    await page.locator(`.z-dialog button:text-is("${button}")`).click();
+    await page.getByText(`Chose ${button} with Bob`).waitFor();
+  }
   await shot('05-end');
 });
 

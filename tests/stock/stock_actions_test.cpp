@@ -12,6 +12,7 @@
 #include "platform/web/links.h"
 #include "session/hub_form.h"
 #include "stock/sell_stock_form.h"
+#include "stock/special_form.h"
 #include "templates/template_form.h"
 #include "templates/vault_form.h"
 #include "tools/carbon_form.h"
@@ -458,7 +459,11 @@ TEST_F(StockActionsTest, SpecialInstructionsFollowTheClickedRowsJob) {
   ts->clear();
   ts->click(f.UniBShowSpecial);
   EXPECT_FALSE(f.UniPSpecial.visible());
-  EXPECT_EQ(ts->messages(), std::vector<std::string>{kFormNotAvailable});
+  // The instructions of the row's job, to be acknowledged.
+  auto& special = ts->form<TUniFSpecial>();
+  EXPECT_TRUE(special.showing());
+  EXPECT_EQ(special.UniEJobno.text(), std::to_string(f.CurrJobno));
+  EXPECT_GT(special.UniSPSpecial.recordCount(), 0);
 }
 
 TEST_F(StockActionsTest, LabelOpensTheAddressTheDatabaseGives) {

@@ -229,6 +229,14 @@ void TestSession::pressKey(int key, web::ShiftState shift) {
                             {"_shift", shift.shift ? "1" : "0"}, {"_alt", shift.alt ? "1" : "0"}});
 }
 
+void TestSession::pressKey(web::Control& c, int key, web::ShiftState shift) {
+  requireReachable(c, false);
+  const auto& keys = c.keys();
+  if (!c.listensFor("key") || std::find(keys.begin(), keys.end(), key) == keys.end()) return;   // the browser keeps it
+  eventOn(c, "key", {{"_key", std::to_string(key)}, {"_ctrl", shift.ctrl ? "1" : "0"},
+                     {"_shift", shift.shift ? "1" : "0"}, {"_alt", shift.alt ? "1" : "0"}});
+}
+
 void TestSession::resizeScreen(int width, int height) {
   post({{"_c", "page"}, {"_e", "resize"}, {"_w", std::to_string(width)}, {"_h", std::to_string(height)}});
 }
@@ -366,6 +374,11 @@ void TestSession::answerDialog(Kind kind, http::Params fields) {
 void TestSession::answer(bool yes) { answerDialog(Kind::Confirm, {{"_answer", yes ? "yes" : "no"}}); }
 void TestSession::answerPrompt(const std::string& value) { answerDialog(Kind::Prompt, {{"_answer", "ok"}, {"_value", value}}); }
 void TestSession::cancelPrompt() { answerDialog(Kind::Prompt, {{"_answer", "cancel"}}); }
+void TestSession::answerPrompt(web::ModalResult button, const std::string& value) {
+  using R = web::ModalResult;
+  const char* answer = button == R::Yes ? "yes" : button == R::No ? "no" : button == R::Ok ? "ok" : "cancel";
+  answerDialog(Kind::Prompt, {{"_answer", answer}, {"_value", value}});
+}
 void TestSession::closeMessage() { answerDialog(Kind::Message, {{"_answer", "ok"}}); }
 
 // ---------------------------------------------------------------- records

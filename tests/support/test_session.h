@@ -91,6 +91,8 @@ class TestSession {
   void selectTab(web::TabSheet& page);
   void closeForm(web::Form& f);             // the window's close button
   void pressKey(int key, web::ShiftState shift = {});   // to the top-most shown form
+  // A key pressed while the control has the focus; only keys the control takes reach the server.
+  void pressKey(web::Control& c, int key, web::ShiftState shift = {});
   void resizeScreen(int width, int height);
   void tick(web::Timer& t);
   void upload(web::Upload& u, const std::string& fileName, const std::string& bytes,
@@ -118,6 +120,8 @@ class TestSession {
   void answer(bool yes);                     // Yes / No of a confirmation
   void answerPrompt(const std::string& value);
   void cancelPrompt();
+  // A button of a prompt (Yes, No, Cancel of a Yes/No/Cancel prompt; Ok, Cancel of another).
+  void answerPrompt(web::ModalResult button, const std::string& value = {});
   void closeMessage();                       // OK of a message box whose caller waits for it
   bool dialogOpen() const;
 

@@ -229,6 +229,29 @@ TEST(Controls, RunTimeControlsAppearWithTheirParent) {
   EXPECT_EQ(f.UniLStatus.caption(), "made");
 }
 
+TEST(Forms, AModalFormShowsAboveAStayOnTopForm) {
+  auto ts = newSession();
+  auto& main = ts.form<TTestMain>();
+  auto& dialog = ts.form<TTestDialog>();
+  const auto z = [](const web::Form& f) {
+    const std::string html = TestSession::html(f);
+    const auto at = html.find("z-index:") + 8;
+    return std::stoi(html.substr(at, html.find(';', at) - at));
+  };
+  ts.run([&] {
+    main.setStayOnTop(true);
+    dialog.showModal();
+  });
+  EXPECT_GT(z(dialog), z(main));
+  // Without a stay-on-top form a form opened from a modal one shows above it, as any later form.
+  auto ts2 = newSession();
+  auto& modal = ts2.form<TTestDialog>();
+  auto& later = ts2.form<TTestMain>();
+  ts2.run([&] { modal.showModal(); });
+  ts2.run([&] { later.show(); });
+  EXPECT_GT(z(later), z(modal));
+}
+
 TEST(Dialogs, AnswersReachTheirCallbacks) {
   auto ts = newSession();
   std::vector<std::string> got;
@@ -254,6 +277,55 @@ TEST(Dialogs, AnswersReachTheirCallbacks) {
   ts.run([&] { web::Session::current()->prompt("Rename", "New name:", "", [&](bool ok, const std::string&) { got.push_back(ok ? "ok" : "cancel"); }); });
   ts.cancelPrompt();
   EXPECT_EQ(got, (std::vector<std::string>{"yes", "ok:fresh", "cancel"}));
+}
+
+TEST(Dialogs, AYesNoCancelPromptTellsWhichButton) {
+  auto ts = newSession();
+  std::vector<std::string> got;
+  auto ask = [&] {
+    ts.run([&] {
+      web::Session::current()->promptYesNoCancel("Confirm", "Clock in to job ", "1002",
+                                                 [&](web::ModalResult b, const std::string& v) {
+        got.push_back(std::string(b == web::ModalResult::Yes ? "yes" : b == web::ModalResult::No ? "no" : "cancel") +
+                      ":" + v);
+      });
+    });
+  };
+  for (auto b : {web::ModalResult::Yes, web::ModalResult::No, web::ModalResult::Cancel}) {
+    ask();
+    ts.answerPrompt(b, "1002");
+  }
+  // An answer the prompt has no button for counts as Cancel.
+  ask();
+  ts.answerPrompt(web::ModalResult::Ok, "x");
+  EXPECT_EQ(got, (std::vector<std::string>{"yes:1002", "no:1002", "cancel:1002", "cancel:x"}));
+  EXPECT_FALSE(ts.dialogOpen());
+  // The browser is told to offer the three buttons.
+  ask();
+  EXPECT_NE(ts.lastAnswerHtml().find("yesnocancel"), std::string::npos);
+}
+
+TEST(Keys, AControlGetsOnlyTheKeysItTakes) {
+  auto ts = newSession();
+  auto& f = ts.form<TTestMain>();
+  std::vector<std::string> got;
+  f.UniEName.onKey = [&](int key, web::ShiftState s) {
+    got.push_back(std::to_string(key) + (s.ctrl ? "+ctrl" : "") + ":" + f.UniEName.text());
+  };
+  f.UniEName.setKeys({13});
+  f.UniListBox.onKey = [&](int key, web::ShiftState) { got.push_back("list " + std::to_string(key)); };
+  f.UniListBox.setKeys({46});
+  EXPECT_NE(TestSession::html(f.UniEName).find("data-keys=\"13\""), std::string::npos);
+  // The key event carries what was typed before it.
+  ts.post({{f.UniEName.id(), "abc"}, {"_c", f.UniEName.id()}, {"_e", "key"}, {"_key", "13"}, {"_ctrl", "1"}});
+  ts.pressKey(f.UniEName, 65);   // not taken: the browser keeps it
+  ts.pressKey(f.UniListBox, 46);
+  ts.pressKey(f.UniListBox, 13);
+  // A key the control does not take is ignored even when posted by hand.
+  ts.post({{"_c", f.UniListBox.id()}, {"_e", "key"}, {"_key", "65"}});
+  EXPECT_EQ(got, (std::vector<std::string>{"13+ctrl:abc", "list 46"}));
+  // A control without keys asks for none.
+  EXPECT_EQ(TestSession::html(f.UniESearch).find("data-keys"), std::string::npos);
 }
 
 TEST(Dialogs, AHandlerErrorBecomesAMessage) {

@@ -240,6 +240,7 @@
     }
     var first;
     if (a.t === 'confirm') { first = button('Yes', 'yes'); button('No', 'no'); }
+    else if (a.t === 'prompt' && a.buttons === 'yesnocancel') { first = button('Yes', 'yes'); button('No', 'no'); button('Cancel', 'cancel'); }
     else if (a.t === 'prompt') { first = button('OK', 'ok'); button('Cancel', 'cancel'); }
     else first = button('OK', 'ok');
     wrap.appendChild(box);
@@ -459,6 +460,14 @@
     // Reloading would leave the session: the refresh keys do nothing here.
     if (k === 116 || ((e.ctrlKey || e.metaKey) && (e.key === 'r' || e.key === 'R'))) { e.preventDefault(); return; }
     if (k === 13 && e.target.matches('input')) e.preventDefault();
+    // A control that takes this key itself gets it, with what was typed before it.
+    var own = controlOf(e.target);
+    if (own && wants(own, 'key') && (own.getAttribute('data-keys') || '').split(' ').indexOf(String(k)) >= 0) {
+      e.preventDefault();
+      if (wants(own, 'change')) { clearTimeout(typing.get(own.id)); sendChange(own); }
+      send(own.id, 'key', { _key: k, _ctrl: e.ctrlKey ? 1 : 0, _shift: e.shiftKey ? 1 : 0, _alt: e.altKey ? 1 : 0 });
+      return;
+    }
     // Enter in a grid's filter box applies the filter at once.
     if (k === 13 && e.target.hasAttribute('data-filter')) {
       var grid = controlOf(e.target);
