@@ -65,7 +65,11 @@ TEST_F(IntakeTest, HandOverOpensAddStockWithTheSessionsEmployeeAndLocation) {
   EXPECT_TRUE(f.UniCBBarcode.checked());
   EXPECT_FALSE(f.UniEPieceCount.enabled());
   // The lists hold this tenant's rows only.
-  EXPECT_EQ(f.UniQCategory.recordCount(), 7);
+  const int64_t own = conn_->select("SELECT count(*) FROM category WHERE company_id = :c", {{"c", demo::kCompanyId}})
+                          .rows[0][0].asInt64();
+  const int64_t all = conn_->select("SELECT count(*) FROM category").rows[0][0].asInt64();
+  ASSERT_LT(own, all);   // the other tenant has categories too
+  EXPECT_EQ(f.UniQCategory.recordCount(), own);
   EXPECT_FALSE(f.UniQLocation.locate("SCLocation_id", data::Value(demo::kOtherLocationId)));
 }
 
