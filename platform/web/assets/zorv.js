@@ -648,6 +648,18 @@
   });
 })();
 
+// Menus: one that would run off the window's right edge opens leftwards instead.
+(function () {
+  'use strict';
+  document.addEventListener('mouseover', function (e) {
+    var mi = e.target.closest && e.target.closest('.z-mi');
+    var sub = mi && mi.querySelector(':scope > .z-sub');
+    if (!sub) return;
+    sub.classList.remove('z-sub-left');
+    if (sub.getBoundingClientRect().right > document.documentElement.clientWidth) sub.classList.add('z-sub-left');
+  });
+})();
+
 // Floating panels: dragged by their title; the new place is reported so a redraw keeps it.
 (function () {
   'use strict';
