@@ -11,7 +11,7 @@
 #include "session/main_module.h"
 #include "stock/add_serials_form.h"
 #include "stock/job_clock.h"
-#include "stock/special_form.h"
+#include "stock/job_instructions_form.h"
 #include "stock/ticked_rows.h"
 #include "templates/template_form.h"
 

@@ -11,13 +11,13 @@
 #include "platform/data/procedures.h"
 #include "platform/web/links.h"
 #include "session/hub_form.h"
+#include "stock/job_instructions_form.h"
 #include "stock/sell_stock_form.h"
-#include "stock/special_form.h"
 #include "templates/template_form.h"
 #include "templates/vault_form.h"
-#include "tools/carbon_form.h"
 #include "tests/stock/maintain_stock_fixture.h"
 #include "tests/support/xlsx_reader.h"
+#include "tools/carbon_form.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stock/special_form.h"
+#include "stock/job_instructions_form.h"
 
 #include <limits>
 
