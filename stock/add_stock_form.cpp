@@ -31,18 +31,8 @@ constexpr double kMaxWhole = 2147483647.0;
 
 std::string trim(const std::string& s) { return std::string(data::trimmed(s)); }
 
-std::optional<long long> toWholeNumber(const std::string& text) {
-  const std::string t = trim(text);
-  if (t.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long long n = std::strtoll(t.c_str(), &end, 10);
-  if (end != t.c_str() + t.size() || errno == ERANGE) return std::nullopt;
-  return n;
-}
-
 int keyOf(const web::DBLookupComboBox& c) {
-  const auto n = toWholeNumber(c.keyValue());
+  const auto n = data::signedWholeNumber(c.keyValue());
   return n ? static_cast<int>(*n) : 0;
 }
 
@@ -570,7 +560,7 @@ int TUniFormAddStock::GetR2VerbageID(const std::string& description) {
 // ---------------------------------------------------------------- item count, serials, compound, tare
 
 void TUniFormAddStock::UniEItemCountChange() {
-  const auto n = toWholeNumber(UniEItemCount.text());
+  const auto n = data::signedWholeNumber(UniEItemCount.text());
   if (n && *n > 1 && !UniESerial.text().empty()) {
     showMessage("Warning! If the count is more than 1, use Add Multiple instead");
     UniESerial.clear();
@@ -697,7 +687,7 @@ bool TUniFormAddStock::GetAddStockParams() {
       w.value = w.ifEmpty;
       continue;
     }
-    const auto n = toWholeNumber(w.box.text());
+    const auto n = data::signedWholeNumber(w.box.text());
     if (!n) {
       showMessage(std::string(w.what) + " must be a whole number: \"" + w.box.text() + "\"");
       focus(w.box);
@@ -838,7 +828,7 @@ void TUniFormAddStock::UniBEditStockClick() {
     focus(UniEWeight);
     return;
   }
-  const auto n = toWholeNumber(UniEItemCount.text());
+  const auto n = data::signedWholeNumber(UniEItemCount.text());
   if (n && *n > 1) UniESerial.clear();
   // Enabled again whatever happens, a refused or failed intake included.
   struct Reenable {

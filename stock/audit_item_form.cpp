@@ -25,27 +25,6 @@ constexpr long long kMaxPieces = 1000;
 
 std::string trim(const std::string& s) { return std::string(data::trimmed(s)); }
 
-// A whole number as typed (a sign allowed); nothing for anything else.
-std::optional<long long> integerOf(const std::string& text) {
-  const std::string t = trim(text);
-  if (t.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long long n = std::strtoll(t.c_str(), &end, 10);
-  if (end != t.c_str() + t.size() || errno == ERANGE) return std::nullopt;
-  return n;
-}
-
-std::optional<double> numberOf(const std::string& text) {
-  const std::string t = trim(text);
-  if (t.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const double d = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
-
 void addParams(data::StoredProc& sp, const char* name,
                std::initializer_list<std::tuple<const char*, FieldType, int, ParamDirection>> params) {
   sp.name = name;
@@ -372,8 +351,8 @@ void TUniFAuditItem::RefreshWeights() {
     UniLRemaining.setCaption("Remaining = " + out("current_weight"));
     UniLAuditWeight.setCaption("Audited Weight = " + out("audited_weight"));
     UniLTare.setCaption("Tare Weight = " + out("tareweight"));
-    Remaining = numberOf(out("current_weight")).value_or(0);
-    Tare = numberOf(out("tareweight")).value_or(0);
+    Remaining = data::decimalNumber(out("current_weight")).value_or(0);
+    Tare = data::decimalNumber(out("tareweight")).value_or(0);
     UniEPieceCount.setReadOnly(false);
     return;
   }
@@ -432,9 +411,9 @@ void TUniFAuditItem::SetAddButtons(bool single) {
 // The first part of the piece-count rules: the weight follows the count, and one piece or many
 // decides the button.
 void TUniFAuditItem::PieceCountRule() {
-  const auto n = integerOf(UniEPieceCount.text());
+  const auto n = data::signedWholeNumber(UniEPieceCount.text());
   if (!n) return;
-  const double each = numberOf(PickedWeight).value_or(0);
+  const double each = data::decimalNumber(PickedWeight).value_or(0);
   // A template without a weight leaves the weight to be typed: the count does not overwrite it.
   const bool weighs = PickedTemplate != 0 && each != 0;
   if (*n > 1) {
@@ -453,7 +432,7 @@ void TUniFAuditItem::UniEPieceCountChange() {
 
 void TUniFAuditItem::UniEPieceCountExit() {
   PieceCountRule();
-  const auto n = integerOf(UniEPieceCount.text());
+  const auto n = data::signedWholeNumber(UniEPieceCount.text());
   if ((IsPool() && Company39()) || (n && *n == 1)) SetAddButtons(true);
 }
 
@@ -477,7 +456,7 @@ void TUniFAuditItem::UniDBLCBTemplateCloseUp() {
   UniSPLinked.paramByName("itemtemplate_id").setAsInteger(PickedTemplate);
   UniSPLinked.open();
   const bool linked = !UniSPLinked.isEmpty();
-  const auto n = integerOf(UniEPieceCount.text());
+  const auto n = data::signedWholeNumber(UniEPieceCount.text());
   if (linked && n && *n == 1) SetAddButtons(true);
   else if (n && *n >= 1) SetAddButtons(false);
   else if (linked && n) SetAddButtons(IsPool() || Company39());
@@ -564,7 +543,7 @@ bool TUniFAuditItem::TypedWeight(double& weight) {
     showMessage("Weight cannot be 0 or empty");
     return false;
   }
-  const auto w = numberOf(t);
+  const auto w = data::decimalNumber(t);
   if (!w) {
     showMessage("Weight \"" + t + "\" is not a valid number");
     return false;
@@ -594,7 +573,7 @@ void TUniFAuditItem::UniBAddSimpleClick() {
     showMessage("Piececount is empty");
     return;
   }
-  const auto n = integerOf(count);
+  const auto n = data::signedWholeNumber(count);
   if (!n) {
     showMessage("Not a valid Piececount value");
     return;
@@ -661,7 +640,7 @@ void TUniFAuditItem::UniBAddCompoundClick() {
     showMessage("No Linked Compound Found");
     return;
   }
-  const auto n = integerOf(UniEPieceCount.text());
+  const auto n = data::signedWholeNumber(UniEPieceCount.text());
   if (!n || *n < 1 || *n > kMaxPieces) {
     showMessage("Not a valid Piececount value");
     return;
@@ -700,7 +679,7 @@ void TUniFAuditItem::UniBAddCompoundClick() {
 
 void TUniFAuditItem::UniBAddToGridClick() {
   auto& mm = UniMainModule();
-  const auto pieces = integerOf(UniEPieceCount.text());
+  const auto pieces = data::signedWholeNumber(UniEPieceCount.text());
   if (!pieces || *pieces < 1) {
     showMessage("Not a valid Piececount value");
     return;
@@ -720,7 +699,7 @@ void TUniFAuditItem::UniBAddToGridClick() {
   p("weight").setAsFloat(weight);
   p("uom").setAsString(UniDBLCBUOM.text());
   p("parentitem_id").setAsInteger(std::stoll(ParentItem));
-  p("sc_sublocation_id").setAsInteger(integerOf(UniDBLCBSubLoc.keyValue()).value_or(0));
+  p("sc_sublocation_id").setAsInteger(data::signedWholeNumber(UniDBLCBSubLoc.keyValue()).value_or(0));
   p("piececount").setAsInteger(*pieces);
   p("respperson_id").setAsInteger(mm.UserRecord.RespID);
   p("guid").setAsString(Guid);

@@ -69,6 +69,16 @@ std::optional<long long> wholeNumber(std::string_view text) {
   return v;
 }
 
+std::optional<long long> signedWholeNumber(std::string_view text) {
+  const std::string t(trimmed(text));
+  if (t.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(t.c_str(), &end, 10);
+  if (end != t.c_str() + t.size() || errno == ERANGE) return std::nullopt;
+  return n;
+}
+
 std::optional<double> decimalNumber(std::string_view text) {
   const std::string t(trimmed(text));
   if (t.empty()) return std::nullopt;

@@ -87,6 +87,9 @@ std::string_view trimmed(std::string_view s);
 // The non-negative whole number of `text` (blanks around it allowed); nothing for anything else
 // (signs, decimals, letters, more than 18 digits).
 std::optional<long long> wholeNumber(std::string_view text);
+// A whole number as typed, a sign allowed ("-3", "+7"; blanks around it allowed); nothing for
+// anything else (decimals, letters, out of range).
+std::optional<long long> signedWholeNumber(std::string_view text);
 // The finite number of `text` as typed into a number box ("12", "-3.5", "1e3"; blanks around it
 // allowed); nothing for anything else ("12kg", "1,5", "inf", "").
 std::optional<double> decimalNumber(std::string_view text);

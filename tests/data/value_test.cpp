@@ -39,6 +39,18 @@ TEST(Value, WholeNumbersAsTypedOnScreen) {
   for (const auto& c : cases) EXPECT_EQ(data::wholeNumber(c.text), c.want) << '"' << c.text << '"';
 }
 
+TEST(Value, SignedWholeNumbersAsTyped) {
+  struct Case {
+    const char* text;
+    std::optional<long long> want;
+  } cases[] = {
+      {"12", 12}, {" -5 ", -5}, {"+7", 7}, {"0", 0},
+      {"", std::nullopt}, {"  ", std::nullopt}, {"1.5", std::nullopt}, {"12a", std::nullopt},
+      {"1 2", std::nullopt}, {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(data::signedWholeNumber(c.text), c.want) << '"' << c.text << '"';
+}
+
 TEST(Value, DecimalNumberTakesOnlyAWholeFiniteNumber) {
   struct Case {
     const char* text;
