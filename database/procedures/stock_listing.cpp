@@ -541,13 +541,45 @@ stock::StockFilter filterFromValues(data::ProcContext& ctx) {
   return f;
 }
 
+// Sets the listing's rows. SQLite plans a statement for its whole result: newest first, with a
+// filter that keeps much of a company's register (every date, say), it sorts every matching row
+// before the first page shows, which takes as long as reading them all. Walking the company's
+// items in id order (its index on company and id) needs no sort and yields the first page after
+// about a page of rows divided by the share of the company's items that match; sorting costs
+// several times a walk step for every matching row. The count, which the pager shows anyway, and
+// the company's item count tell which way is cheaper. The rows are the same either way.
+void setListingRows(data::ProcContext& ctx, const std::optional<stock::StockFilter>& filter) {
+  stock::ListingSql q = stock::listingSql(filter, ctx.conn.backend());
+  const bool byId = q.sql.ends_with(" ORDER BY i.item_id DESC") || q.sql.ends_with(" ORDER BY i.item_id ASC");
+  if (ctx.conn.backend() == data::Backend::SQLite && filter && filter->kind == stock::StockFilter::Kind::Filter &&
+      byId) {
+    // Walking costs about page * all / matching steps, sorting about 5 steps per matching row: the
+    // walk is cheaper once matching^2 > (page / 5) * all, a page being 256 rows.
+    constexpr int64_t kSortedAlwaysBelow = 1000;   // rows that sort in a few milliseconds
+    constexpr int64_t kPageOverSortCost = 50;
+    const int64_t matching = ctx.conn.select(q.countSql, q.binds).rows.at(0).at(0).asInt64();
+    q.countSql = "SELECT " + std::to_string(matching);   // counted once: the pager asks for it
+    if (matching >= kSortedAlwaysBelow) {
+      const int64_t all = ctx.conn
+                              .select("SELECT COUNT(*) FROM item WHERE company_id = :company_id",
+                                      {{"company_id", data::Value(static_cast<long long>(filter->company))}})
+                              .rows.at(0).at(0).asInt64();
+      if (matching * matching >= kPageOverSortCost * all) {
+        const size_t from = q.sql.find(" FROM item i LEFT JOIN ");
+        if (from != std::string::npos) q.sql.insert(from + std::string(" FROM item i").size(), " INDEXED BY ix_item_company_item");
+      }
+    }
+  }
+  // The whole register may match: the caller reads the rows it shows.
+  ctx.setRowsOf(std::move(q.sql), std::move(q.binds), std::move(q.countSql));
+}
+
 // The listing: the filter stored under `guid` by Maintain Stock. A fragment that does not parse is
 // refused with a message; a stored company must agree with the fragment's, and an unknown GUID
 // lists nothing. Without a GUID the conditions come as separate values (the older call).
 void fetchItemWithConditions(data::ProcContext& ctx) {
   if (std::string(data::trimmed(ctx.inText("guid"))).empty() && !ctx.in("company_id").isNull()) {
-    stock::ListingSql q = stock::listingSql(filterFromValues(ctx), ctx.conn.backend());
-    ctx.setRowsOf(std::move(q.sql), std::move(q.binds), std::move(q.countSql));
+    setListingRows(ctx, filterFromValues(ctx));
     return;
   }
   data::RowSet stored = ctx.conn.select(
@@ -563,9 +595,7 @@ void fetchItemWithConditions(data::ProcContext& ctx) {
     const data::Value& company = stored.rows[0][1];
     if (!company.isNull() && company.asInt64() != filter->company) filter.reset();
   }
-  stock::ListingSql q = stock::listingSql(filter, ctx.conn.backend());
-  // The whole register may match: the caller reads the rows it shows.
-  ctx.setRowsOf(std::move(q.sql), std::move(q.binds), std::move(q.countSql));
+  setListingRows(ctx, filter);
 }
 
 // The item finder: items of the company whose serial, name or barcode equals ("E") or contains

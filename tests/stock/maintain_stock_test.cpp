@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "customers/schedule_form.h"
+#include "database/demo/bulk.h"
 #include "database/demo/demo.h"
 #include "database/procedures/stock_listing.h"
 #include "server/settings.h"
@@ -381,6 +383,45 @@ TEST_F(MaintainStockTest, TitleClickTogglesTheOrderFirstColumnDoesNothing) {
   ts->titleClick(f.UniDBGStock, 1);   // "Barcode", ascending again
   auto bc = barcodes(f);
   EXPECT_TRUE(std::is_sorted(bc.begin(), bc.end()));
+}
+
+// A filter that keeps most of a large register lists the same rows in the same order, newest
+// first or oldest first, as the listing statement read whole, with their exact count: the listing
+// may then read the company's items in id order rather than sorting every matching row.
+TEST_F(MaintainStockTest, ALargeRegisterListsEveryMatchingRowInIdOrder) {
+  {
+    data::Connection c(db_.uri());
+    db::BulkInsert items(c, "item", {"company_id", "item_barcode", "item_name", "stockadded_on", "stock_item_flag", "item_type"});
+    const char* flags = "YYYN";   // some kept out by the default statuses
+    for (int k = 0; k < 2400; ++k) {
+      char barcode[16], day[16];
+      std::snprintf(barcode, sizeof barcode, "WALK%05d", k);
+      std::snprintf(day, sizeof day, "20%02d-%02d-%02d", 10 + k % 15, 1 + k % 12, 1 + k % 28);
+      items.add({1, barcode, "Walked item", day, std::string(1, flags[k % 4]), "S"});
+    }
+    items.flush();
+  }
+  auto ts = loggedIn();
+  auto& f = form(*ts);
+  ts->type(f.UniDTPAddedFrom, "2000-01-01");
+  ts->click(f.UniBRefresh);
+  auto statementReadWhole = [&] {
+    data::Connection c(db_.uri());
+    const auto q = db::stock::listingSql(db::stock::parseWhereFragment(f.WhereCond), c.backend());
+    std::vector<std::string> out;
+    for (const auto& row : c.select(q.sql, q.binds).rows) out.push_back(row[1].asString());   // item_barcode
+    return out;
+  };
+  const auto desc = statementReadWhole();
+  ASSERT_GT(desc.size(), 1800u);
+  EXPECT_EQ(f.GridRecords, static_cast<int>(desc.size()));
+  EXPECT_EQ(barcodes(f), desc);
+  ts->titleClick(f.UniDBGStock, 3);   // "Item #", oldest first
+  ASSERT_NE(f.WhereCond.find(" Order by item_id Asc"), std::string::npos) << f.WhereCond;
+  const auto asc = statementReadWhole();
+  EXPECT_EQ(asc, std::vector<std::string>(desc.rbegin(), desc.rend()));
+  EXPECT_EQ(barcodes(f), asc);
+  EXPECT_TRUE(ts->messages().empty());
 }
 
 // Every column of the grid sorts, both ways, on both backends, and the next refresh still lists:
