@@ -79,16 +79,6 @@ std::optional<long long> signedWholeNumber(std::string_view text) {
   return n;
 }
 
-std::optional<double> decimalNumber(std::string_view text) {
-  const std::string t(trimmed(text));
-  if (t.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const double d = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
-
 namespace {
 
 [[noreturn]] void notA(const std::string& text, const char* what) {
@@ -118,6 +108,13 @@ int64_t roundToInt(double d, const Value& v) {
 }
 
 }  // namespace
+
+// Read the way the number boxes are read everywhere else: no hex, no "inf"/"nan", no trailing text.
+std::optional<double> decimalNumber(std::string_view text) {
+  double d = 0;
+  if (!parseFloat(text, d)) return std::nullopt;
+  return d;
+}
 
 std::string formatFloat(double d) {
   char buf[32];

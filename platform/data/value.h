@@ -91,7 +91,7 @@ std::optional<long long> wholeNumber(std::string_view text);
 // anything else (decimals, letters, out of range).
 std::optional<long long> signedWholeNumber(std::string_view text);
 // The finite number of `text` as typed into a number box ("12", "-3.5", "1e3"; blanks around it
-// allowed); nothing for anything else ("12kg", "1,5", "inf", "").
+// allowed, a leading "+" too); nothing for anything else ("12kg", "1,5", "0x10", "inf", "").
 std::optional<double> decimalNumber(std::string_view text);
 
 // Shortest text that reads back as the same double ("2.5", "3", "0.1").

@@ -58,7 +58,8 @@ TEST(Value, DecimalNumberTakesOnlyAWholeFiniteNumber) {
   };
   const std::vector<Case> cases = {{"12", 12.0},         {" -3.5 ", -3.5},   {"1e3", 1000.0},     {"0", 0.0},
                                    {"", std::nullopt},   {"12kg", std::nullopt}, {"1,5", std::nullopt},
-                                   {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}};
+                                   {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt},
+                                   {"0x10", std::nullopt}, {"+2.5", 2.5}};
   for (const auto& c : cases) EXPECT_EQ(data::decimalNumber(c.text), c.want) << '"' << c.text << '"';
 }
 
