@@ -116,7 +116,10 @@ test('the warehouse viewer frames the page, which reads the default plan', async
   await menu('Warehouse', 'View...');
   const viewer = form('TfrmWareHouseViewer');
   await viewer.waitFor();
-  assert.equal(await viewer.locator('.z-caption').first().textContent(), 'Warehouse Viewer - Main Warehouse - Location: 1');
+  // The caption names the location once the viewer has read it, which may take a second answer.
+  const caption = 'Warehouse Viewer - Main Warehouse - Location: 1';
+  await page.waitForFunction((want) => document.querySelector('.z-form[data-form="TfrmWareHouseViewer"] .z-caption')
+    ?.textContent === want, caption);
   const plan = viewer.frameLocator('iframe').locator('#plan');
   await plan.getByText('"width":10,"depth":8,"height":3').waitFor();
   await shot('operations-04-warehouse-viewer');
