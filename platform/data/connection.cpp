@@ -213,8 +213,9 @@ class SqliteImpl final : public ConnectionImpl {
 
   void close() override {
     for (CursorState* c : cursors) cursorForget(*c);
-    for (auto& [sql, st] : stmts_) sqlite3_finalize(st);
+    for (auto& [sql, e] : stmts_) sqlite3_finalize(e.st);
     stmts_.clear();
+    cachedBytes_ = 0;
     rowHint_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -268,8 +269,9 @@ class SqliteImpl final : public ConnectionImpl {
     if (!c.stmt) {
       // A listing opened again takes its prepared statement from the cache while it reads.
       auto it = stmts_.find(c.sql);
-      if (it != stmts_.end() && !sqlite3_stmt_busy(it->second)) {
-        c.stmt = it->second;
+      if (it != stmts_.end() && !sqlite3_stmt_busy(it->second.st)) {
+        c.stmt = it->second.st;
+        cachedBytes_ -= it->second.bytes;
         stmts_.erase(it);
       } else {
         c.stmt = prepare(c.sql);
@@ -333,8 +335,8 @@ class SqliteImpl final : public ConnectionImpl {
     if (c.stmt) {
       sqlite3_reset(c.stmt);
       sqlite3_clear_bindings(c.stmt);
-      if (db_ && stmts_.size() <= 500 && stmts_.emplace(c.sql, c.stmt).second) c.stmt = nullptr;
-      else sqlite3_finalize(c.stmt);
+      if (db_ && keep(c.sql, c.stmt)) c.stmt = nullptr;
+      else forget(c.stmt);
     }
     c.stmt = nullptr;
     c.live = false;
@@ -358,19 +360,30 @@ class SqliteImpl final : public ConnectionImpl {
     if (!schemaChanged_) return;
     schemaChanged_ = false;
     for (auto it = stmts_.begin(); it != stmts_.end();) {
-      if (sqlite3_stmt_busy(it->second)) {
+      if (sqlite3_stmt_busy(it->second.st)) {
         ++it;
         continue;
       }
-      rowHint_.erase(it->second);
-      sqlite3_finalize(it->second);
+      cachedBytes_ -= it->second.bytes;
+      forget(it->second.st);
       it = stmts_.erase(it);
     }
   }
 
  private:
   sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, sqlite3_stmt*> stmts_;
+  // Prepared statements kept for the next run of the same text, within kStatementBytes per
+  // connection (every session has its own connection; a dashboard's statements run once at log-in
+  // and would otherwise stay for the session's life). The least recently used go first.
+  static constexpr size_t kStatementBytes = 96 * 1024;
+  struct Cached {
+    sqlite3_stmt* st;
+    size_t bytes;
+    uint64_t used;
+  };
+  std::unordered_map<std::string, Cached> stmts_;
+  size_t cachedBytes_ = 0;
+  uint64_t uses_ = 0;
   bool schemaChanged_ = false;
   // Rows each statement returned last time. SQLite cannot tell the count before stepping, and
   // growing one block of 100,000 rows by doubling costs more than the rows themselves; a listing
@@ -390,15 +403,37 @@ class SqliteImpl final : public ConnectionImpl {
 
   sqlite3_stmt* statement(const std::string& sql) {
     auto it = stmts_.find(sql);
-    if (it != stmts_.end()) return it->second;
-    sqlite3_stmt* st = prepare(sql);
-    if (stmts_.size() > 500) {
-      for (auto& [s, old] : stmts_) sqlite3_finalize(old);
-      stmts_.clear();
-      rowHint_.clear();
+    if (it != stmts_.end()) {
+      it->second.used = ++uses_;
+      return it->second.st;
     }
-    stmts_.emplace(sql, st);
+    sqlite3_stmt* st = prepare(sql);
+    keep(sql, st);   // never evicts the statement it keeps, so `st` stays valid while it runs
     return st;
+  }
+
+  // Caches an idle statement; false (nothing kept) when the same text is cached already.
+  bool keep(const std::string& sql, sqlite3_stmt* st) {
+    const size_t bytes = static_cast<size_t>(std::max(0, sqlite3_stmt_status(st, SQLITE_STMTSTATUS_MEMUSED, 0)));
+    if (!stmts_.emplace(sql, Cached{st, bytes, ++uses_}).second) return false;
+    cachedBytes_ += bytes;
+    while (cachedBytes_ > kStatementBytes && stmts_.size() > 1) {
+      auto victim = stmts_.end();
+      for (auto i = stmts_.begin(); i != stmts_.end(); ++i)
+        if (i->second.st != st && !sqlite3_stmt_busy(i->second.st) &&
+            (victim == stmts_.end() || i->second.used < victim->second.used))
+          victim = i;
+      if (victim == stmts_.end()) break;
+      cachedBytes_ -= victim->second.bytes;
+      forget(victim->second.st);
+      stmts_.erase(victim);
+    }
+    return true;
+  }
+
+  void forget(sqlite3_stmt* st) {
+    rowHint_.erase(st);
+    sqlite3_finalize(st);
   }
 
   sqlite3_stmt* prepare(const std::string& sql) {

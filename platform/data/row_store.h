@@ -70,6 +70,7 @@ class BlockPool {
 class RowStore {
  public:
   static constexpr size_t kBlockRows = 256;
+  static constexpr size_t kFirstBlockRows = 16;   // kBlockRows is this doubled a whole number of times
 
   RowStore() = default;
   RowStore(const RowStore&) = default;
@@ -130,6 +131,12 @@ class RowStore {
       total += got;
       if (got == 0) break;
     }
+    // A finished result keeps no room for rows that will not come (the rows read ahead at open
+    // arrive in a vector that grew by doubling).
+    if (cursor.done() && !blocks_.empty()) {
+      std::vector<Value>& b = blocks_.back();
+      if (b.capacity() - b.size() > b.size() / 4 + width_) b.shrink_to_fit();
+    }
     return total;
   }
 
@@ -144,12 +151,16 @@ class RowStore {
     blocks_.clear();
   }
 
-  // The block new rows go into (a fresh one when the last is full).
+  // The block new rows go into (a fresh one when the last is full). The first block of a result
+  // starts with room for a few rows and doubles as rows come: most results a session keeps open
+  // are lookup lists of a handful of rows, and a block sized for kBlockRows rows of a wide listing
+  // would cost a few hundred KiB whatever it held. Later blocks are taken whole.
   std::vector<Value>& tail() {
-    if (blocks_.empty() || blocks_.back().size() >= kBlockRows * width_) {
-      blocks_.push_back(BlockPool::take(kBlockRows * std::max<size_t>(width_, 1)));
-    } else if (blocks_.back().capacity() < kBlockRows * width_) {
-      blocks_.back().reserve(kBlockRows * width_);
+    const size_t width = std::max<size_t>(width_, 1);
+    if (blocks_.empty()) {
+      blocks_.push_back(BlockPool::take(kFirstBlockRows * width));
+    } else if (blocks_.back().size() >= kBlockRows * width_) {
+      blocks_.push_back(BlockPool::take(kBlockRows * width));
     }
     return blocks_.back();
   }

@@ -242,6 +242,44 @@ TEST_F(FetchTest, WritesWhileAResultIsPartlyReadCommitAtOnceAndTheWalkGoesOn) {
   }
 }
 
+// A connection keeps a bounded number of prepared statements: hundreds of different statements
+// run between the reads of open results, and results opened again, all read what they should.
+TEST_F(FetchTest, ManyDifferentStatementsBetweenReadsLeaveEveryResultRight) {
+  data::Query ascending(&conn, "SELECT id, name FROM walk ORDER BY id");
+  data::Query descending(&conn, "SELECT id, name FROM walk ORDER BY id DESC");
+  ascending.open();
+  descending.open();
+  ascending.setRecNo(300);
+  descending.setRecNo(300);
+  for (int i = 1; i <= 400; ++i) {
+    // Each text differs, so each is prepared on its own; a wide one costs more than a narrow one.
+    std::string sql = "SELECT id, name, amount, id + " + std::to_string(i) + " AS shifted";
+    for (int k = 0; k < i % 5; ++k) sql += ", name AS n" + std::to_string(k);
+    sql += " FROM walk WHERE id = :id";
+    const auto rs = conn.select(sql, {{"id", Value(static_cast<long long>(i))}});
+    ASSERT_EQ(rs.rows.size(), 1u) << sql;
+    ASSERT_EQ(rs.rows[0][3].asInt64(), 2 * i) << sql;
+    if (i % 50 == 0) {
+      ascending.next();
+      descending.next();
+    }
+    if (i % 100 == 0) {   // closed (its statement goes back to be reused) and opened again
+      data::Query again(&conn, "SELECT id FROM walk WHERE amount = :a ORDER BY id");
+      again.paramByName("a").setAsInteger(i % 7);
+      again.open();
+      const std::vector<int64_t> ids = range(1, kRows);
+      EXPECT_EQ(again.recordCount(),
+                std::count_if(ids.begin(), ids.end(), [&](int64_t id) { return id % 7 == i % 7; }));
+    }
+  }
+  EXPECT_EQ(rest(ascending), range(308, kRows));
+  EXPECT_EQ(rest(descending), range(kRows - 307, 1));
+  // The first statements, long since let go, run again.
+  const auto rs = conn.select("SELECT id, name, amount, id + 1 AS shifted, name AS n0 FROM walk WHERE id = :id",
+                              {{"id", Value(1LL)}});
+  EXPECT_EQ(rs.rows.at(0).at(1).asString(), "name 1");
+}
+
 TEST_F(FetchTest, AResultOpenedInATransactionSeesItsWritesAndOutlivesIt) {
   for (const bool commit : {true, false}) {
     SCOPED_TRACE(commit ? "commit" : "rollback");
