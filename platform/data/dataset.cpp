@@ -598,15 +598,23 @@ void Field::setValue(Value v) {
 }
 
 // ---------------------------------------------------------------- Dataset
-Dataset::Dataset(Connection* conn) : impl_(std::make_unique<Impl>(*this)) { setConnection(conn); }
+Dataset::Dataset(Connection* conn) { setConnection(conn); }
+
+// Most datasets of a session are declared for forms and lists a user may never reach: what they
+// keep of rows, fields and links is made when one is first opened, linked or watched.
+Dataset::Impl& Dataset::impl() {
+  if (!impl_) impl_ = std::make_unique<Impl>(*this);
+  return *impl_;
+}
 
 Dataset::~Dataset() {
   if (conn_) conn_->detach(this);
   if (master_) {
-    auto& d = master_->impl_->details;
+    auto& d = master_->impl().details;
     d.erase(std::remove(d.begin(), d.end(), this), d.end());
   }
-  for (Dataset* d : impl_->details) d->master_ = nullptr;
+  if (impl_)
+    for (Dataset* d : impl_->details) d->master_ = nullptr;
 }
 
 void Dataset::setConnection(Connection* c) {
@@ -618,7 +626,7 @@ void Dataset::setConnection(Connection* c) {
 
 void Dataset::open() {
   if (active()) return;
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (master_) im.prepareLink(true);
   if (beforeOpen) beforeOpen(*this);
   im.incoming.reset();
@@ -632,12 +640,12 @@ void Dataset::close() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
   if (beforeClose) beforeClose(*this);
   state_ = DatasetState::Inactive;
-  impl_->cursor.reset();
-  impl_->cursorRows = 0;
-  impl_->store->reset(0, {}, impl_->nextId);
-  impl_->view.clear();
-  impl_->original.reset();
-  impl_->toFirst();
+  impl().cursor.reset();
+  impl().cursorRows = 0;
+  impl().store->reset(0, {}, impl().nextId);
+  impl().view.clear();
+  impl().original.reset();
+  impl().toFirst();
   notify(DataChange::Closed);
 }
 
@@ -646,7 +654,7 @@ void Dataset::refresh() {
     open();
     return;
   }
-  Impl& im = *impl_;
+  Impl& im = impl();
   im.checkBrowse();
   const std::vector<int> keys = im.keyColumns();
   std::unordered_map<std::string, Bookmark> keep;
@@ -679,12 +687,12 @@ void Dataset::refresh() {
 }
 
 void Dataset::first() {
-  impl_->navigate([&] { impl_->toFirst(); });
+  impl().navigate([&] { impl().toFirst(); });
 }
 
 void Dataset::next() {
-  impl_->navigate([&] {
-    Impl& im = *impl_;
+  impl().navigate([&] {
+    Impl& im = impl();
     if (im.haveRow(static_cast<size_t>(im.pos + 1))) {
       ++im.pos;
       im.bof = false;
@@ -696,8 +704,8 @@ void Dataset::next() {
 }
 
 void Dataset::prior() {
-  impl_->navigate([&] {
-    Impl& im = *impl_;
+  impl().navigate([&] {
+    Impl& im = impl();
     if (im.pos > 0) {
       --im.pos;
       im.bof = false;
@@ -709,8 +717,8 @@ void Dataset::prior() {
 }
 
 void Dataset::last() {
-  impl_->navigate([&] {
-    Impl& im = *impl_;
+  impl().navigate([&] {
+    Impl& im = impl();
     im.readAll();
     im.pos = static_cast<int>(im.view.size()) - 1;
     im.eof = true;
@@ -726,8 +734,8 @@ size_t Dataset::rowsFetched() const { return active() ? impl_->store->size() : 0
 int Dataset::recNo() const { return active() && impl_->pos >= 0 ? impl_->pos + 1 : 0; }
 
 void Dataset::setRecNo(int n) {
-  impl_->navigate([&] {
-    Impl& im = *impl_;
+  impl().navigate([&] {
+    Impl& im = impl();
     if (n > 1) im.haveRow(static_cast<size_t>(n - 1));
     if (im.view.empty()) return;
     im.pos = std::clamp(n, 1, static_cast<int>(im.view.size())) - 1;
@@ -739,31 +747,33 @@ void Dataset::setRecNo(int n) {
 Field* Dataset::findField(std::string_view name) {
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (!impl_) return nullptr;
   int i = impl_->fieldIndex(name);
   return i < 0 ? nullptr : impl_->fields[static_cast<size_t>(i)].get();
 }
 
 Field& Dataset::field(std::string_view name) {
   if (Field* f = findField(name)) return *f;
-  impl_->fieldNotFound(name);
+  impl().fieldNotFound(name);
 }
 
 Field& Dataset::fieldAt(int index) {
   if (index < 0 || index >= fieldCount()) throw DatabaseError("Field index out of range");
-  return *impl_->fields[static_cast<size_t>(index)];
+  return *impl().fields[static_cast<size_t>(index)];
 }
 
-int Dataset::fieldCount() const { return static_cast<int>(impl_->fields.size()); }
+int Dataset::fieldCount() const { return impl_ ? static_cast<int>(impl_->fields.size()) : 0; }
 
 std::vector<Field*> Dataset::fields() {
   std::vector<Field*> out;
-  for (auto& f : impl_->fields) out.push_back(f.get());
+  if (impl_)
+    for (auto& f : impl_->fields) out.push_back(f.get());
   return out;
 }
 
 bool Dataset::locate(std::string_view fieldNames, const std::vector<Value>& values, LocateOptions opt) {
   if (!active()) return false;
-  Impl& im = *impl_;
+  Impl& im = impl();
   std::vector<int> cols;
   for (const auto& n : splitNames(fieldNames)) {
     int i = im.fieldIndex(n);
@@ -801,8 +811,9 @@ bool Dataset::locate(std::string_view fieldNames, const std::vector<Value>& valu
 Bookmark Dataset::bookmark() const { return active() ? impl_->currentId() : -1; }
 
 const Value& Dataset::rowValue(int recNo, int fieldIndex) const {
+  if (!active()) return kNull;
   auto& im = *impl_;
-  if (!active() || recNo < 1 || !im.haveRow(static_cast<size_t>(recNo - 1)) || fieldIndex < 0 ||
+  if (recNo < 1 || !im.haveRow(static_cast<size_t>(recNo - 1)) || fieldIndex < 0 ||
       fieldIndex >= static_cast<int>(im.columns.size()))
     return kNull;
   // The row being edited shows its edit buffer, as the current record does.
@@ -812,8 +823,8 @@ const Value& Dataset::rowValue(int recNo, int fieldIndex) const {
 }
 
 Bookmark Dataset::rowBookmark(int recNo) const {
-  auto& im = *impl_;
   if (!active() || recNo < 1) return -1;
+  auto& im = *impl_;
   const size_t i = static_cast<size_t>(recNo - 1);
   // A row not read yet has the bookmark its place in the result gives it.
   if (i >= im.view.size() && im.cursor && recNo <= im.rowCount())
@@ -837,12 +848,12 @@ int Dataset::Impl::findBookmark(Bookmark b) {
 bool Dataset::bookmarkValid(Bookmark b) const { return active() && b >= 0 && impl_->findBookmark(b) >= 0; }
 
 void Dataset::gotoBookmark(Bookmark b) {
-  int p = active() ? impl_->findBookmark(b) : -1;
+  int p = active() ? impl().findBookmark(b) : -1;
   if (p < 0) throw DatabaseError("Record not found");
-  impl_->navigate([&] {
-    impl_->pos = p;
-    impl_->bof = false;
-    impl_->eof = false;
+  impl().navigate([&] {
+    impl().pos = p;
+    impl().bof = false;
+    impl().eof = false;
   });
 }
 
@@ -851,8 +862,8 @@ void Dataset::edit() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) return;
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
   if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
-  if (!impl_->hasCurrent()) throw DatabaseError("Cannot perform this operation on an empty dataset");
-  impl_->buffer = impl_->store->copyRow(impl_->currentAt());
+  if (!impl().hasCurrent()) throw DatabaseError("Cannot perform this operation on an empty dataset");
+  impl().buffer = impl().store->copyRow(impl().currentAt());
   state_ = DatasetState::Edit;
   notify(DataChange::StateChanged);
 }
@@ -860,8 +871,8 @@ void Dataset::edit() {
 void Dataset::insert() {
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
   if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
-  impl_->checkBrowse();
-  Impl& im = *impl_;
+  impl().checkBrowse();
+  Impl& im = impl();
   im.buffer.assign(im.columns.size(), Value());
   im.insertPos = std::max(im.pos, 0);
   // A new detail record belongs to the master's current record.
@@ -879,7 +890,7 @@ void Dataset::insert() {
 void Dataset::post() {
   if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
   if (beforePost) beforePost(*this);
-  Impl& im = *impl_;
+  Impl& im = impl();
   std::vector<Value> after = im.buffer;
   if (state_ == DatasetState::Edit) {
     const size_t at = im.currentAt();
@@ -909,7 +920,7 @@ void Dataset::post() {
 
 void Dataset::cancel() {
   if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
-  impl_->buffer.clear();
+  impl().buffer.clear();
   state_ = DatasetState::Browse;
   notify(DataChange::StateChanged);
 }
@@ -917,7 +928,7 @@ void Dataset::cancel() {
 void Dataset::del() {
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
   if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (state_ == DatasetState::Insert) {
     cancel();
     return;
@@ -945,10 +956,10 @@ void Dataset::del() {
   if (!im.view.empty() && afterScroll) afterScroll(*this);
 }
 
-bool Dataset::updatesPending() const { return impl_->original != nullptr; }
+bool Dataset::updatesPending() const { return impl_ && impl_->original != nullptr; }
 
 void Dataset::applyUpdates() {
-  Impl& im = *impl_;
+  Impl& im = impl();
   im.checkBrowse();
   if (!im.original) return;
   RowStore& old = *im.original;
@@ -984,7 +995,7 @@ void Dataset::applyUpdates() {
 }
 
 void Dataset::cancelUpdates() {
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
   if (!im.original) return;
   const Bookmark cur = im.currentId();
@@ -1007,7 +1018,7 @@ std::optional<std::vector<Value>> Dataset::writeByKey(const std::string& table, 
   if (table.empty()) throw DatabaseError("Dataset '" + name + "' cannot be updated: no update table");
   if (!conn_) throw DatabaseError("Dataset '" + name + "' has no connection");
   const std::string tableSql = table.find('.') != std::string::npos ? table : sqltext::quoteIdent(table);
-  const std::vector<int> keys = impl_->keyColumns();
+  const std::vector<int> keys = impl().keyColumns();
   // A session writes only its own company's rows: the company goes into the key of an update or
   // delete, and a row may not be given, or inserted with, another company.
   const std::optional<int64_t> tenant = conn_->tenantOf(table);
@@ -1085,7 +1096,7 @@ std::optional<std::vector<Value>> Dataset::writeByKey(const std::string& table, 
 
 // ---- order and master-detail
 void Dataset::setIndexFieldNames(std::string names) {
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (ordersInQuery()) {
     std::string before = std::exchange(indexFieldNames_, std::move(names));
     if (!active()) return;
@@ -1110,9 +1121,9 @@ void Dataset::setIndexFieldNames(std::string names) {
 }
 
 void Dataset::setMaster(Dataset* master, std::string masterFields, std::string detailFields) {
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (master_) {
-    auto& d = master_->impl_->details;
+    auto& d = master_->impl().details;
     d.erase(std::remove(d.begin(), d.end(), this), d.end());
   }
   master_ = master;
@@ -1124,7 +1135,7 @@ void Dataset::setMaster(Dataset* master, std::string masterFields, std::string d
   if (master_) {
     for (Dataset* m = master_; m; m = m->master_)
       if (m == this) throw DatabaseError("A dataset cannot be its own master");
-    master_->impl_->details.push_back(this);
+    master_->impl().details.push_back(this);
     if (active()) {
       im.linkMode = im.settledLinkMode();
       im.masterChanged(true);
@@ -1137,7 +1148,7 @@ void Dataset::setMaster(Dataset* master, std::string masterFields, std::string d
 }
 
 std::string Dataset::linkCondition(Binds& binds, const std::function<std::string(const std::string&)>& column) {
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (!master_ || im.linkMode != Impl::LinkMode::Sql) return {};
   if (im.linkBroken()) return "1 = 0";
   std::string cond;
@@ -1154,19 +1165,20 @@ void Dataset::disableControls() { ++disableCount_; }
 
 void Dataset::enableControls() {
   if (disableCount_ == 0) return;
-  if (--disableCount_ == 0 && impl_->pendingChange) {
-    impl_->pendingChange = false;
+  if (--disableCount_ == 0 && impl_ && impl_->pendingChange) {
+    impl().pendingChange = false;
     notify(DataChange::DataChanged);
   }
 }
 
 int Dataset::addObserver(std::function<void(DataChange)> fn) {
-  int id = impl_->nextObserver++;
-  impl_->observers.emplace_back(id, std::move(fn));
+  int id = impl().nextObserver++;
+  impl().observers.emplace_back(id, std::move(fn));
   return id;
 }
 
 void Dataset::removeObserver(int id) {
+  if (!impl_) return;
   auto& obs = impl_->observers;
   obs.erase(std::remove_if(obs.begin(), obs.end(), [&](const auto& o) { return o.first == id; }), obs.end());
 }
@@ -1174,6 +1186,7 @@ void Dataset::removeObserver(int id) {
 // While controls are disabled neither controls nor detail datasets follow the cursor; they catch up
 // once when controls are enabled again.
 void Dataset::notify(DataChange c) {
+  if (!impl_) return;   // nobody watches a dataset that was never opened, linked or observed
   if (disableCount_ > 0) {
     impl_->pendingChange = true;
     return;

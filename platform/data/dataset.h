@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/data/connection.h"
+#include "platform/data/handler.h"
 #include "platform/data/value.h"
 
 namespace data {
@@ -237,12 +238,12 @@ class Dataset {
   void removeObserver(int id);
 
   // ---- events
-  std::function<void(Dataset&)> beforeOpen, afterOpen, beforeClose, afterScroll, beforePost,
-      beforeExecute, afterExecute, afterPost, beforeDelete;
+  Handler<void(Dataset&)> beforeOpen, afterOpen, beforeClose, afterScroll, beforePost, beforeExecute,
+      afterExecute, afterPost, beforeDelete;
 
-  // For the implementation and for derived datasets.
+  // For the implementation and for derived datasets (made on first use).
   struct Impl;
-  Impl& impl() { return *impl_; }
+  Impl& impl();
 
  protected:
   // Reads the rows of this dataset (the backend query, a procedure call, a memory table).

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data/handler.h"
 #include "platform/http/http.h"
 #include "platform/web/html.h"
 
@@ -17,6 +18,8 @@ class Dataset;
 }
 
 namespace web {
+
+using data::Handler;
 
 class Container;
 class Form;
@@ -99,14 +102,14 @@ class Control {
   bool listensFor(std::string_view type) const;
 
   // Handlers; a control tells the browser only about the events it has handlers for.
-  std::function<void()> onClick, onDblClick, onEnter, onExit;
-  std::function<void(MouseButton, ShiftState, int x, int y)> onMouseDown;
+  Handler<void()> onClick, onDblClick, onEnter, onExit;
+  Handler<void(MouseButton, ShiftState, int x, int y)> onMouseDown;
   // A named event sent by a script: zorv.ajaxRequest(<jsName>, "name", {key: value}).
-  std::function<void(const std::string& name, const std::map<std::string, std::string>& params)> onAjaxEvent;
+  Handler<void(const std::string& name, const std::map<std::string, std::string>& params)> onAjaxEvent;
   // Key presses the control takes itself (key codes: 13 Enter, 46 Delete, ...). The browser
   // consumes these keys while the control has the focus and reports each press to onKey, with
   // the values of the form's inputs; every other key behaves as usual.
-  std::function<void(int key, ShiftState)> onKey;
+  Handler<void(int key, ShiftState)> onKey;
   const std::vector<int>& keys() const { return keys_; }
   void setKeys(std::vector<int> keys);
 

@@ -43,7 +43,7 @@ class MainModule {
   // before-destroy runs when the session ends, with the session still current. Idle runs after
   // the start and after each event, when the session waits for its browser: what it holds only
   // to be quick within an event (a database page cache) can go then.
-  std::function<void()> onCreate, onBeforeDestroy, onIdle;
+  Handler<void()> onCreate, onBeforeDestroy, onIdle;
 
  private:
   Session& session_;
