@@ -163,6 +163,13 @@ void Params::arrange(const std::vector<std::string>& names, bool dropOthers) {
 }
 
 // ---------------------------------------------------------------- Dataset::Impl
+// How a dataset hangs together with others: the datasets that follow it, and the fields of its
+// link to its master.
+struct Dataset::Link {
+  std::vector<Dataset*> details;
+  std::vector<std::string> masterFields, detailFields;
+};
+
 struct Dataset::Impl {
   explicit Impl(Dataset& d) : self(d), store(std::make_unique<RowStore>()) {}
 
@@ -198,8 +205,8 @@ struct Dataset::Impl {
   int nextObserver = 1;
   bool pendingChange = false;
 
-  std::vector<Dataset*> details;
-  std::vector<std::string> masterFields, detailFields;
+  // The master link (Dataset::Link) is kept apart: declared links cost no rows' bookkeeping.
+  const Link& link() const { return self.linkOrNone(); }
   std::optional<std::vector<Value>> linkValues;   // master values the detail shows
   // How a detail follows its master: by its own parameters, by a condition in its SELECT, or by
   // filtering its rows in memory. Settled when it opens.
@@ -269,8 +276,8 @@ struct Dataset::Impl {
     if (!self.master_) return true;
     if (linkBroken()) return false;
     if (linkMode != LinkMode::Memory) return true;
-    for (size_t i = 0; i < detailFields.size(); ++i) {
-      int c = fieldIndex(detailFields[i]);
+    for (size_t i = 0; i < link().detailFields.size(); ++i) {
+      int c = fieldIndex(link().detailFields[i]);
       if (c < 0) return false;
       const Value& mv = (*linkValues)[i];
       if (mv.isNull() || !equalValues(r[c], mv, true)) return false;
@@ -486,7 +493,7 @@ struct Dataset::Impl {
   std::vector<Value> masterValues() {
     std::vector<Value> vals;
     Dataset* m = self.master_;
-    for (const auto& f : masterFields) {
+    for (const auto& f : link().masterFields) {
       Field* mf = m && m->active() && !m->isEmpty() ? m->findField(f) : nullptr;
       vals.push_back(mf ? mf->value() : Value());
     }
@@ -497,16 +504,16 @@ struct Dataset::Impl {
   bool bindsParams() {
     Params* ps = self.linkParams();
     if (!ps) return false;
-    for (size_t i = 0; i < detailFields.size(); ++i)
-      if (ps->find(detailFields[i]) || ps->find(masterFields[i])) return true;
+    for (size_t i = 0; i < link().detailFields.size(); ++i)
+      if (ps->find(link().detailFields[i]) || ps->find(link().masterFields[i])) return true;
     return false;
   }
 
   void setLinkParams(const std::vector<Value>& vals) {
     Params* ps = self.linkParams();
-    for (size_t i = 0; i < detailFields.size(); ++i) {
-      Param* p = ps->find(detailFields[i]);
-      if (!p) p = ps->find(masterFields[i]);
+    for (size_t i = 0; i < link().detailFields.size(); ++i) {
+      Param* p = ps->find(link().detailFields[i]);
+      if (!p) p = ps->find(link().masterFields[i]);
       if (p) p->setValue(vals[i]);
     }
   }
@@ -571,8 +578,8 @@ struct Dataset::Impl {
   }
 
   void syncDetails(bool force) {
-    std::vector<Dataset*> list = details;
-    for (Dataset* d : list) d->impl_->masterChanged(force);
+    std::vector<Dataset*> list = link().details;
+    for (Dataset* d : list) d->impl().masterChanged(force);
   }
 
   int findBookmark(Bookmark b);
@@ -607,14 +614,23 @@ Dataset::Impl& Dataset::impl() {
   return *impl_;
 }
 
+Dataset::Link& Dataset::link() {
+  if (!link_) link_ = std::make_unique<Link>();
+  return *link_;
+}
+
+const Dataset::Link& Dataset::linkOrNone() const {
+  static const Link none;
+  return link_ ? *link_ : none;
+}
+
 Dataset::~Dataset() {
   if (conn_) conn_->detach(this);
   if (master_) {
-    auto& d = master_->impl().details;
+    auto& d = master_->link().details;
     d.erase(std::remove(d.begin(), d.end(), this), d.end());
   }
-  if (impl_)
-    for (Dataset* d : impl_->details) d->master_ = nullptr;
+  for (Dataset* d : linkOrNone().details) d->master_ = nullptr;
 }
 
 void Dataset::setConnection(Connection* c) {
@@ -878,8 +894,8 @@ void Dataset::insert() {
   // A new detail record belongs to the master's current record.
   if (master_) {
     std::vector<Value> vals = im.masterValues();
-    for (size_t i = 0; i < im.detailFields.size(); ++i) {
-      int c = im.fieldIndex(im.detailFields[i]);
+    for (size_t i = 0; i < linkOrNone().detailFields.size(); ++i) {
+      int c = im.fieldIndex(linkOrNone().detailFields[i]);
       if (c >= 0 && !vals[i].isNull()) im.buffer[static_cast<size_t>(c)] = vals[i];
     }
   }
@@ -1121,28 +1137,28 @@ void Dataset::setIndexFieldNames(std::string names) {
 }
 
 void Dataset::setMaster(Dataset* master, std::string masterFields, std::string detailFields) {
-  Impl& im = impl();
   if (master_) {
-    auto& d = master_->impl().details;
+    auto& d = master_->link().details;
     d.erase(std::remove(d.begin(), d.end(), this), d.end());
   }
   master_ = master;
-  im.masterFields = splitNames(masterFields);
-  im.detailFields = splitNames(detailFields);
-  if (im.masterFields.size() != im.detailFields.size())
+  Link& ln = link();
+  ln.masterFields = splitNames(masterFields);
+  ln.detailFields = splitNames(detailFields);
+  if (ln.masterFields.size() != ln.detailFields.size())
     throw DatabaseError("Master and detail field lists differ in length");
-  im.linkValues.reset();
+  if (impl_) impl_->linkValues.reset();
   if (master_) {
     for (Dataset* m = master_; m; m = m->master_)
       if (m == this) throw DatabaseError("A dataset cannot be its own master");
-    master_->impl().details.push_back(this);
+    master_->link().details.push_back(this);
     if (active()) {
-      im.linkMode = im.settledLinkMode();
-      im.masterChanged(true);
+      impl().linkMode = impl().settledLinkMode();
+      impl().masterChanged(true);
     }
   } else if (active()) {
-    im.rebuildView();
-    im.toFirst();
+    impl().rebuildView();
+    impl().toFirst();
     notify(DataChange::DataChanged);
   }
 }
@@ -1152,9 +1168,9 @@ std::string Dataset::linkCondition(Binds& binds, const std::function<std::string
   if (!master_ || im.linkMode != Impl::LinkMode::Sql) return {};
   if (im.linkBroken()) return "1 = 0";
   std::string cond;
-  for (size_t i = 0; i < im.detailFields.size(); ++i) {
+  for (size_t i = 0; i < linkOrNone().detailFields.size(); ++i) {
     const std::string mark = "zorv_link" + std::to_string(i);
-    cond += (cond.empty() ? "" : " AND ") + column(im.detailFields[i]) + " = :" + mark;
+    cond += (cond.empty() ? "" : " AND ") + column(linkOrNone().detailFields[i]) + " = :" + mark;
     binds.emplace_back(mark, (*im.linkValues)[i]);
   }
   return cond;
@@ -1363,12 +1379,32 @@ StoredProc::StoredProc(Connection* conn, std::string procName) : Dataset(conn) {
   setStoredProcName(std::move(procName));
 }
 
+// A session declares dozens of procedures for lists it may never open: their parameters are
+// made when first used rather than with the declaration.
 void StoredProc::setStoredProcName(std::string n) {
   procName_ = std::move(n);
-  if (!procName_.empty() && ProcedureCatalog::instance().find(procName_)) prepare();
+  prepareDue_ = !procName_.empty() && ProcedureCatalog::instance().find(procName_);
+}
+
+void StoredProc::settleNow() {
+  prepareDue_ = false;
+  if (ProcedureCatalog::instance().find(procName_)) prepare();
+}
+
+void StoredProc::declareParam(std::string name, FieldType type, int size, ParamDirection dir) {
+  if (prepareDue_) {
+    std::string_view n = name;
+    if (!n.empty() && (n.front() == ':' || n.front() == '@')) n.remove_prefix(1);
+    if (iequals(n, "RETURN_VALUE")) return;
+    if (const Procedure* proc = ProcedureCatalog::instance().find(procName_))
+      for (const auto& d : proc->params)
+        if (iequals(d.name, n)) return;
+  }
+  params().add(std::move(name), type, size, dir);
 }
 
 void StoredProc::prepare() {
+  prepareDue_ = false;
   const Procedure* proc = ProcedureCatalog::instance().find(procName_);
   if (!proc) throw DatabaseError("Could not find stored procedure '" + procName_ + "'.");
   std::vector<std::string> names{"RETURN_VALUE"};
@@ -1388,7 +1424,7 @@ void StoredProc::prepare() {
 
 RowSet StoredProc::fetch() {
   Connection& conn = need(connection(), name);
-  if (!params_.find("RETURN_VALUE")) prepare();
+  if (!params().find("RETURN_VALUE")) prepare();
   std::optional<RowSet> rows = ProcedureCatalog::instance().call(conn, procName_, params_, &impl().incoming);
   return rows ? std::move(*rows) : RowSet{};
 }

@@ -278,6 +278,10 @@ class Dataset {
   Dataset* master_ = nullptr;
   int disableCount_ = 0;
   std::unique_ptr<Impl> impl_;
+  struct Link;
+  std::unique_ptr<Link> link_;
+  Link& link();
+  const Link& linkOrNone() const;
 };
 
 // A data source: what data-aware controls bind to.
@@ -326,9 +330,17 @@ class StoredProc : public Dataset {
   explicit StoredProc(Connection* conn = nullptr, std::string procName = {});
 
   const std::string& storedProcName() const { return procName_; }
+  // A procedure of the catalog gets its declared parameters (see prepare) when they are first used.
   void setStoredProcName(std::string n);
-  Params& params() { return params_; }
-  Param& paramByName(std::string_view n) { return params_.byName(n); }
+  Params& params() {
+    settle();
+    return params_;
+  }
+  Param& paramByName(std::string_view n) { return params().byName(n); }
+  // As params().add, for declaring what the procedure takes: a parameter its catalog declaration
+  // names is made with the others when they are first used.
+  void declareParam(std::string name, FieldType type = FieldType::Unknown, int size = 0,
+                    ParamDirection dir = ParamDirection::Input);
 
   // Fills params() from the procedure's declaration (RETURN_VALUE first), keeping set values.
   void prepare();
@@ -338,11 +350,18 @@ class StoredProc : public Dataset {
 
  protected:
   RowSet fetch() override;
-  Params* linkParams() override { return &params_; }
+  Params* linkParams() override { return &params(); }
 
  private:
+  // Runs the preparation setStoredProcName left for the first use of the parameters.
+  void settle() {
+    if (prepareDue_) settleNow();
+  }
+  void settleNow();
+
   std::string procName_;
   Params params_;
+  bool prepareDue_ = false;
 };
 
 // A table by name; editable through generated statements by key. Its SELECT carries the master
