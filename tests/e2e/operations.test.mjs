@@ -116,7 +116,10 @@ test('the warehouse viewer frames the page, which reads the default plan', async
   await menu('Warehouse', 'View...');
   const viewer = form('TfrmWareHouseViewer');
   await viewer.waitFor();
-  assert.equal(await viewer.locator('.z-caption').first().textContent(), 'Warehouse Viewer - Main Warehouse - Location: 1');
+  // The form names its warehouse once the browser has shown it (after-show): an answer of its own.
+  const caption = 'Warehouse Viewer - Main Warehouse - Location: 1';
+  await viewer.locator('.z-caption', { hasText: caption }).first().waitFor();
+  assert.equal(await viewer.locator('.z-caption').first().textContent(), caption);
   const plan = viewer.frameLocator('iframe').locator('#plan');
   await plan.getByText('"width":10,"depth":8,"height":3').waitFor();
   await shot('operations-04-warehouse-viewer');
