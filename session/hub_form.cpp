@@ -49,11 +49,11 @@ TBrindlework::TBrindlework(web::Session& s)
 
   UniSPSales.name = "UniSPSales";
   UniSPSales.setStoredProcName("UNIGUI_top10_sales;1");
-  UniSPSales.params().add("fromdate", data::FieldType::String, 10);
-  UniSPSales.params().add("todate", data::FieldType::String, 10);
-  UniSPSales.params().add("type", data::FieldType::String, 1);
-  UniSPSales.params().add("reccnt", data::FieldType::Integer);
-  UniSPSales.params().add("company_id", data::FieldType::Integer);
+  UniSPSales.declareParam("fromdate", data::FieldType::String, 10);
+  UniSPSales.declareParam("todate", data::FieldType::String, 10);
+  UniSPSales.declareParam("type", data::FieldType::String, 1);
+  UniSPSales.declareParam("reccnt", data::FieldType::Integer);
+  UniSPSales.declareParam("company_id", data::FieldType::Integer);
   UniSPSales.beforeExecute = [this](data::Dataset&) {
     UniSPSales.paramByName("fromdate").setAsString(FromDate);
     UniSPSales.paramByName("todate").setAsString(ToDate);
@@ -62,9 +62,9 @@ TBrindlework::TBrindlework(web::Session& s)
   };
   UniSPProductivity.name = "UniSPProductivity";
   UniSPProductivity.setStoredProcName("UNIGUI_usp_calculate_productivity;1");
-  UniSPProductivity.params().add("company_id", data::FieldType::Integer);
-  UniSPProductivity.params().add("fromdate", data::FieldType::String, 10);
-  UniSPProductivity.params().add("todate", data::FieldType::String, 10);
+  UniSPProductivity.declareParam("company_id", data::FieldType::Integer);
+  UniSPProductivity.declareParam("fromdate", data::FieldType::String, 10);
+  UniSPProductivity.declareParam("todate", data::FieldType::String, 10);
 
   Customer1.onClick = [] { UniFormCustomer().show(); };
   AddStock1.onClick = [] { UniFormAddStock().show(); };

@@ -12,8 +12,8 @@ using data::ParamDirection;
 
 namespace {
 
-void intParam(data::Params& p, const char* name) { p.add(name, FieldType::Integer); }
-void textParam(data::Params& p, const char* name, int size) { p.add(name, FieldType::String, size); }
+void intParam(data::StoredProc& sp, const char* name) { sp.declareParam(name, FieldType::Integer); }
+void textParam(data::StoredProc& sp, const char* name, int size) { sp.declareParam(name, FieldType::String, size); }
 
 // Integer text as the start URL carries it; anything else counts as absent.
 int urlInteger(const std::string& s) {
@@ -61,42 +61,42 @@ void TUniMainModule::declareDatasets() {
 
   UniSPSortProcess.name = "UniSPSortProcess";
   UniSPSortProcess.setStoredProcName("usp_fetch_sortprocess_respperson_unigui;1");
-  intParam(UniSPSortProcess.params(), "respperson_id");
-  intParam(UniSPSortProcess.params(), "company_id");
+  intParam(UniSPSortProcess, "respperson_id");
+  intParam(UniSPSortProcess, "company_id");
 
   UniSPProcessFlow.name = "UniSPProcessFlow";
   UniSPProcessFlow.setStoredProcName("usp_fetch_process_flow_unigui;1");
-  intParam(UniSPProcessFlow.params(), "company_id");
-  textParam(UniSPProcessFlow.params(), "sortprocess", 50);
-  textParam(UniSPProcessFlow.params(), "customername", 20);
-  textParam(UniSPProcessFlow.params(), "showclosed", 1);
-  textParam(UniSPProcessFlow.params(), "jobno", 6);
+  intParam(UniSPProcessFlow, "company_id");
+  textParam(UniSPProcessFlow, "sortprocess", 50);
+  textParam(UniSPProcessFlow, "customername", 20);
+  textParam(UniSPProcessFlow, "showclosed", 1);
+  textParam(UniSPProcessFlow, "jobno", 6);
 
   UniSPUpdateSortProgress.name = "UniSPUpdateSortProgress";
   UniSPUpdateSortProgress.setStoredProcName("update_process_throughput;1");
-  intParam(UniSPUpdateSortProgress.params(), "jobno");
-  textParam(UniSPUpdateSortProgress.params(), "sortprocess", 50);
-  textParam(UniSPUpdateSortProgress.params(), "priority", 10);
-  textParam(UniSPUpdateSortProgress.params(), "status", 35);
-  textParam(UniSPUpdateSortProgress.params(), "old_sortprocess", 35);
-  intParam(UniSPUpdateSortProgress.params(), "respperson_id");
-  textParam(UniSPUpdateSortProgress.params(), "datacert", 25);
+  intParam(UniSPUpdateSortProgress, "jobno");
+  textParam(UniSPUpdateSortProgress, "sortprocess", 50);
+  textParam(UniSPUpdateSortProgress, "priority", 10);
+  textParam(UniSPUpdateSortProgress, "status", 35);
+  textParam(UniSPUpdateSortProgress, "old_sortprocess", 35);
+  intParam(UniSPUpdateSortProgress, "respperson_id");
+  textParam(UniSPUpdateSortProgress, "datacert", 25);
 
   UniQueryUpdateSortProgress.name = "UniQueryUpdateSortProgress";
 
   UniSPJobStatus.name = "UniSPJobStatus";
   UniSPJobStatus.setStoredProcName("usp_fetch_jobstatus;1");
-  intParam(UniSPJobStatus.params(), "jobno");
-  intParam(UniSPJobStatus.params(), "company_id");
-  textParam(UniSPJobStatus.params(), "jobstatus", 1);
-  for (auto* sp : {&UniSPJobSales, &UniSPJobAccounting}) {
-    intParam(sp->params(), "jobno");
-    intParam(sp->params(), "company_id");
-  }
+  intParam(UniSPJobStatus, "jobno");
+  intParam(UniSPJobStatus, "company_id");
+  textParam(UniSPJobStatus, "jobstatus", 1);
   UniSPJobSales.name = "UniSPJobSales";
   UniSPJobSales.setStoredProcName("usp_fetch_jobstatus_sales;1");
   UniSPJobAccounting.name = "UniSPJobAccounting";
   UniSPJobAccounting.setStoredProcName("usp_fetch_jobstatus_accounting;1");
+  for (auto* sp : {&UniSPJobSales, &UniSPJobAccounting}) {
+    intParam(*sp, "jobno");
+    intParam(*sp, "company_id");
+  }
 
   UniQueryLocation.name = "UniQueryLocation";
   UniQueryLocation.setSql("Select sclocation_name, company_id, sclocation_id from sclocation\nwhere company_id = :compid");
@@ -131,10 +131,10 @@ void TUniMainModule::declareDatasets() {
 
   UniSPDB_Devices.name = "UniSPDB_Devices";
   UniSPDB_Devices.setStoredProcName("usp_fetch_dbdevices;1");
-  intParam(UniSPDB_Devices.params(), "customer_id");
-  intParam(UniSPDB_Devices.params(), "company_id");
-  textParam(UniSPDB_Devices.params(), "orderby", 50);
-  textParam(UniSPDB_Devices.params(), "ascdesc", 1);
+  intParam(UniSPDB_Devices, "customer_id");
+  intParam(UniSPDB_Devices, "company_id");
+  textParam(UniSPDB_Devices, "orderby", 50);
+  textParam(UniSPDB_Devices, "ascdesc", 1);
 
   UniQVehSchedule.name = "UniQVehSchedule";
   UniQVehSchedule.setSql("Select * from VehicleSchedule");
@@ -143,7 +143,7 @@ void TUniMainModule::declareDatasets() {
   UniSPAddDBDevices.name = "UniSPAddDBDevices";
   UniSPAddDBDevices.setStoredProcName("add_dbdevices;1");
   {
-    auto& p = UniSPAddDBDevices.params();
+    auto& p = UniSPAddDBDevices;
     intParam(p, "custid");
     intParam(p, "jobno");
     textParam(p, "sno", 50);
@@ -159,15 +159,15 @@ void TUniMainModule::declareDatasets() {
 
   UniSPInvoices.name = "UniSPInvoices";
   UniSPInvoices.setStoredProcName("usp_fetch_invoice;1");
-  intParam(UniSPInvoices.params(), "customer_id");
-  intParam(UniSPInvoices.params(), "company_id");
+  intParam(UniSPInvoices, "customer_id");
+  intParam(UniSPInvoices, "company_id");
   UniSPInvoiceRules.name = "UniSPInvoiceRules";
   UniSPInvoiceRules.setStoredProcName("UNIGUI_usp_fetch_invoicerules_for_customer;1");
-  intParam(UniSPInvoiceRules.params(), "customer_id");
+  intParam(UniSPInvoiceRules, "customer_id");
   UniSPAddInvoiceRule.name = "UniSPAddInvoiceRule";
   UniSPAddInvoiceRule.setStoredProcName("add_invoicerules_customer");
   {
-    auto& p = UniSPAddInvoiceRule.params();
+    auto& p = UniSPAddInvoiceRule;
     intParam(p, "customer_id");
     intParam(p, "category_id");
     intParam(p, "subcategory_id");
@@ -200,15 +200,15 @@ void TUniMainModule::declareDatasets() {
   UniSPAddRecycleList.setStoredProcName("UNIGUI_Add_recyclelist;1");
   for (const char* n : {"customer_id", "category_id", "subcategory_id", "itemtemplate_id", "company_id",
                         "Downstream_Processor"})
-    intParam(UniSPAddRecycleList.params(), n);
+    intParam(UniSPAddRecycleList, n);
   UniSPAddtoPreferences.name = "UniSPAddtoPreferences";
   UniSPAddtoPreferences.setStoredProcName("UNIGUI_add_custpreference;1");
   for (const char* n : {"customer_id", "tentative_quantity", "category_id", "subcategory_id", "company_id",
                         "itemtemplate_id"})
-    intParam(UniSPAddtoPreferences.params(), n);
+    intParam(UniSPAddtoPreferences, n);
   UniSPCustPreference.name = "UniSPCustPreference";
   UniSPCustPreference.setStoredProcName("UNIGUI_usp_fetch_Custpreference;1");
-  intParam(UniSPCustPreference.params(), "custpreference_id");
+  intParam(UniSPCustPreference, "custpreference_id");
 
   struct CustomerProc {
     data::StoredProc* sp;
@@ -224,16 +224,16 @@ void TUniMainModule::declareDatasets() {
                   CustomerProc{&UniSPInterractions, "UniSPInterractions", "UNIGUI_usp_fetch_interactions;1", false}}) {
     c.sp->name = c.name;
     c.sp->setStoredProcName(c.proc);
-    intParam(c.sp->params(), "customer_id");
-    if (c.company) intParam(c.sp->params(), "company_id");
+    intParam(*c.sp, "customer_id");
+    if (c.company) intParam(*c.sp, "company_id");
   }
 
   UniSPEventList.name = "UniSPEventList";
   UniSPEventList.setStoredProcName("UNIGUI_usp_fetch_events;1");
-  intParam(UniSPEventList.params(), "customer_id");
-  intParam(UniSPEventList.params(), "company_id");
-  textParam(UniSPEventList.params(), "Orderby", 50);
-  textParam(UniSPEventList.params(), "AscDesc", 1);
+  intParam(UniSPEventList, "customer_id");
+  intParam(UniSPEventList, "company_id");
+  textParam(UniSPEventList, "Orderby", 50);
+  textParam(UniSPEventList, "AscDesc", 1);
 
   UniQEquipment.name = "UniQEquipment";
   UniQEquipment.setSql("Select * from Equipment");
@@ -241,10 +241,10 @@ void TUniMainModule::declareDatasets() {
 
   UniSPCloneEvent.name = "UniSPCloneEvent";
   UniSPCloneEvent.setStoredProcName("UNIGUI_clone_event;1");
-  intParam(UniSPCloneEvent.params(), "vehicleschedule_id");
-  intParam(UniSPCloneEvent.params(), "customer_id");
-  intParam(UniSPCloneEvent.params(), "respperson_id");
-  UniSPCloneEvent.params().add("newevent_id", FieldType::Integer, 0, ParamDirection::InputOutput);
+  intParam(UniSPCloneEvent, "vehicleschedule_id");
+  intParam(UniSPCloneEvent, "customer_id");
+  intParam(UniSPCloneEvent, "respperson_id");
+  UniSPCloneEvent.declareParam("newevent_id", FieldType::Integer, 0, ParamDirection::InputOutput);
 
   UniTableNewJob.name = "UniTableNewJob";
   UniTableNewJob.setTableName("VEHICLESCHEDULE");
@@ -258,23 +258,23 @@ void TUniMainModule::declareDatasets() {
 
   UniSPSortLevel.name = "UniSPSortLevel";
   UniSPSortLevel.setStoredProcName("UNIGUI_usp_fetch_sort_level_jobno;1");
-  intParam(UniSPSortLevel.params(), "jobno");
-  intParam(UniSPSortLevel.params(), "sclocation_id");
+  intParam(UniSPSortLevel, "jobno");
+  intParam(UniSPSortLevel, "sclocation_id");
   UniSPSpecial.name = "UniSPSpecial";
   UniSPSpecial.setStoredProcName("UNIGUI_fetch_selected_event_specialinstructions;1");
-  intParam(UniSPSpecial.params(), "vehicleschedule_id");
-  intParam(UniSPSpecial.params(), "company_id");
+  intParam(UniSPSpecial, "vehicleschedule_id");
+  intParam(UniSPSpecial, "company_id");
   UniSPDeleteRecord.name = "UniSPDeleteRecord";
   UniSPDeleteRecord.setStoredProcName("UNIGUI_del_record;1");
-  textParam(UniSPDeleteRecord.params(), "tablename", 50);
-  textParam(UniSPDeleteRecord.params(), "fieldname", 50);
-  intParam(UniSPDeleteRecord.params(), "primarykey");
+  textParam(UniSPDeleteRecord, "tablename", 50);
+  textParam(UniSPDeleteRecord, "fieldname", 50);
+  intParam(UniSPDeleteRecord, "primarykey");
   // The delete is confined to the session's tenant: without the company a generic delete by table
   // and key could reach another tenant's row.
-  intParam(UniSPDeleteRecord.params(), "company_id");
+  intParam(UniSPDeleteRecord, "company_id");
   UniSPGetGUID.name = "UniSPGetGUID";
   UniSPGetGUID.setStoredProcName("usp_generate_guid;1");
-  UniSPGetGUID.params().add("guidout", FieldType::String, 50, ParamDirection::InputOutput);
+  UniSPGetGUID.declareParam("guidout", FieldType::String, 50, ParamDirection::InputOutput);
 
   dbReportMan.name = "dbReportMan";
   dbReportMan.setSql("select PK_GUID, SQL, respperson_id, Company_id, Title, sclocation_id, \nitemaccessrestriction from ReportManager");

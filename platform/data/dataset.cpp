@@ -163,6 +163,13 @@ void Params::arrange(const std::vector<std::string>& names, bool dropOthers) {
 }
 
 // ---------------------------------------------------------------- Dataset::Impl
+// How a dataset hangs together with others: the datasets that follow it, and the fields of its
+// link to its master.
+struct Dataset::Link {
+  std::vector<Dataset*> details;
+  std::vector<std::string> masterFields, detailFields;
+};
+
 struct Dataset::Impl {
   explicit Impl(Dataset& d) : self(d), store(std::make_unique<RowStore>()) {}
 
@@ -198,8 +205,8 @@ struct Dataset::Impl {
   int nextObserver = 1;
   bool pendingChange = false;
 
-  std::vector<Dataset*> details;
-  std::vector<std::string> masterFields, detailFields;
+  // The master link (Dataset::Link) is kept apart: declared links cost no rows' bookkeeping.
+  const Link& link() const { return self.linkOrNone(); }
   std::optional<std::vector<Value>> linkValues;   // master values the detail shows
   // How a detail follows its master: by its own parameters, by a condition in its SELECT, or by
   // filtering its rows in memory. Settled when it opens.
@@ -269,8 +276,8 @@ struct Dataset::Impl {
     if (!self.master_) return true;
     if (linkBroken()) return false;
     if (linkMode != LinkMode::Memory) return true;
-    for (size_t i = 0; i < detailFields.size(); ++i) {
-      int c = fieldIndex(detailFields[i]);
+    for (size_t i = 0; i < link().detailFields.size(); ++i) {
+      int c = fieldIndex(link().detailFields[i]);
       if (c < 0) return false;
       const Value& mv = (*linkValues)[i];
       if (mv.isNull() || !equalValues(r[c], mv, true)) return false;
@@ -486,7 +493,7 @@ struct Dataset::Impl {
   std::vector<Value> masterValues() {
     std::vector<Value> vals;
     Dataset* m = self.master_;
-    for (const auto& f : masterFields) {
+    for (const auto& f : link().masterFields) {
       Field* mf = m && m->active() && !m->isEmpty() ? m->findField(f) : nullptr;
       vals.push_back(mf ? mf->value() : Value());
     }
@@ -497,16 +504,16 @@ struct Dataset::Impl {
   bool bindsParams() {
     Params* ps = self.linkParams();
     if (!ps) return false;
-    for (size_t i = 0; i < detailFields.size(); ++i)
-      if (ps->find(detailFields[i]) || ps->find(masterFields[i])) return true;
+    for (size_t i = 0; i < link().detailFields.size(); ++i)
+      if (ps->find(link().detailFields[i]) || ps->find(link().masterFields[i])) return true;
     return false;
   }
 
   void setLinkParams(const std::vector<Value>& vals) {
     Params* ps = self.linkParams();
-    for (size_t i = 0; i < detailFields.size(); ++i) {
-      Param* p = ps->find(detailFields[i]);
-      if (!p) p = ps->find(masterFields[i]);
+    for (size_t i = 0; i < link().detailFields.size(); ++i) {
+      Param* p = ps->find(link().detailFields[i]);
+      if (!p) p = ps->find(link().masterFields[i]);
       if (p) p->setValue(vals[i]);
     }
   }
@@ -571,8 +578,8 @@ struct Dataset::Impl {
   }
 
   void syncDetails(bool force) {
-    std::vector<Dataset*> list = details;
-    for (Dataset* d : list) d->impl_->masterChanged(force);
+    std::vector<Dataset*> list = link().details;
+    for (Dataset* d : list) d->impl().masterChanged(force);
   }
 
   int findBookmark(Bookmark b);
@@ -598,15 +605,32 @@ void Field::setValue(Value v) {
 }
 
 // ---------------------------------------------------------------- Dataset
-Dataset::Dataset(Connection* conn) : impl_(std::make_unique<Impl>(*this)) { setConnection(conn); }
+Dataset::Dataset(Connection* conn) { setConnection(conn); }
+
+// Most datasets of a session are declared for forms and lists a user may never reach: what they
+// keep of rows, fields and links is made when one is first opened, linked or watched.
+Dataset::Impl& Dataset::impl() {
+  if (!impl_) impl_ = std::make_unique<Impl>(*this);
+  return *impl_;
+}
+
+Dataset::Link& Dataset::link() {
+  if (!link_) link_ = std::make_unique<Link>();
+  return *link_;
+}
+
+const Dataset::Link& Dataset::linkOrNone() const {
+  static const Link none;
+  return link_ ? *link_ : none;
+}
 
 Dataset::~Dataset() {
   if (conn_) conn_->detach(this);
   if (master_) {
-    auto& d = master_->impl_->details;
+    auto& d = master_->link().details;
     d.erase(std::remove(d.begin(), d.end(), this), d.end());
   }
-  for (Dataset* d : impl_->details) d->master_ = nullptr;
+  for (Dataset* d : linkOrNone().details) d->master_ = nullptr;
 }
 
 void Dataset::setConnection(Connection* c) {
@@ -618,7 +642,7 @@ void Dataset::setConnection(Connection* c) {
 
 void Dataset::open() {
   if (active()) return;
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (master_) im.prepareLink(true);
   if (beforeOpen) beforeOpen(*this);
   im.incoming.reset();
@@ -632,12 +656,12 @@ void Dataset::close() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
   if (beforeClose) beforeClose(*this);
   state_ = DatasetState::Inactive;
-  impl_->cursor.reset();
-  impl_->cursorRows = 0;
-  impl_->store->reset(0, {}, impl_->nextId);
-  impl_->view.clear();
-  impl_->original.reset();
-  impl_->toFirst();
+  impl().cursor.reset();
+  impl().cursorRows = 0;
+  impl().store->reset(0, {}, impl().nextId);
+  impl().view.clear();
+  impl().original.reset();
+  impl().toFirst();
   notify(DataChange::Closed);
 }
 
@@ -646,7 +670,7 @@ void Dataset::refresh() {
     open();
     return;
   }
-  Impl& im = *impl_;
+  Impl& im = impl();
   im.checkBrowse();
   const std::vector<int> keys = im.keyColumns();
   std::unordered_map<std::string, Bookmark> keep;
@@ -679,12 +703,12 @@ void Dataset::refresh() {
 }
 
 void Dataset::first() {
-  impl_->navigate([&] { impl_->toFirst(); });
+  impl().navigate([&] { impl().toFirst(); });
 }
 
 void Dataset::next() {
-  impl_->navigate([&] {
-    Impl& im = *impl_;
+  impl().navigate([&] {
+    Impl& im = impl();
     if (im.haveRow(static_cast<size_t>(im.pos + 1))) {
       ++im.pos;
       im.bof = false;
@@ -696,8 +720,8 @@ void Dataset::next() {
 }
 
 void Dataset::prior() {
-  impl_->navigate([&] {
-    Impl& im = *impl_;
+  impl().navigate([&] {
+    Impl& im = impl();
     if (im.pos > 0) {
       --im.pos;
       im.bof = false;
@@ -709,8 +733,8 @@ void Dataset::prior() {
 }
 
 void Dataset::last() {
-  impl_->navigate([&] {
-    Impl& im = *impl_;
+  impl().navigate([&] {
+    Impl& im = impl();
     im.readAll();
     im.pos = static_cast<int>(im.view.size()) - 1;
     im.eof = true;
@@ -726,8 +750,8 @@ size_t Dataset::rowsFetched() const { return active() ? impl_->store->size() : 0
 int Dataset::recNo() const { return active() && impl_->pos >= 0 ? impl_->pos + 1 : 0; }
 
 void Dataset::setRecNo(int n) {
-  impl_->navigate([&] {
-    Impl& im = *impl_;
+  impl().navigate([&] {
+    Impl& im = impl();
     if (n > 1) im.haveRow(static_cast<size_t>(n - 1));
     if (im.view.empty()) return;
     im.pos = std::clamp(n, 1, static_cast<int>(im.view.size())) - 1;
@@ -739,31 +763,33 @@ void Dataset::setRecNo(int n) {
 Field* Dataset::findField(std::string_view name) {
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (!impl_) return nullptr;
   int i = impl_->fieldIndex(name);
   return i < 0 ? nullptr : impl_->fields[static_cast<size_t>(i)].get();
 }
 
 Field& Dataset::field(std::string_view name) {
   if (Field* f = findField(name)) return *f;
-  impl_->fieldNotFound(name);
+  impl().fieldNotFound(name);
 }
 
 Field& Dataset::fieldAt(int index) {
   if (index < 0 || index >= fieldCount()) throw DatabaseError("Field index out of range");
-  return *impl_->fields[static_cast<size_t>(index)];
+  return *impl().fields[static_cast<size_t>(index)];
 }
 
-int Dataset::fieldCount() const { return static_cast<int>(impl_->fields.size()); }
+int Dataset::fieldCount() const { return impl_ ? static_cast<int>(impl_->fields.size()) : 0; }
 
 std::vector<Field*> Dataset::fields() {
   std::vector<Field*> out;
-  for (auto& f : impl_->fields) out.push_back(f.get());
+  if (impl_)
+    for (auto& f : impl_->fields) out.push_back(f.get());
   return out;
 }
 
 bool Dataset::locate(std::string_view fieldNames, const std::vector<Value>& values, LocateOptions opt) {
   if (!active()) return false;
-  Impl& im = *impl_;
+  Impl& im = impl();
   std::vector<int> cols;
   for (const auto& n : splitNames(fieldNames)) {
     int i = im.fieldIndex(n);
@@ -801,8 +827,9 @@ bool Dataset::locate(std::string_view fieldNames, const std::vector<Value>& valu
 Bookmark Dataset::bookmark() const { return active() ? impl_->currentId() : -1; }
 
 const Value& Dataset::rowValue(int recNo, int fieldIndex) const {
+  if (!active()) return kNull;
   auto& im = *impl_;
-  if (!active() || recNo < 1 || !im.haveRow(static_cast<size_t>(recNo - 1)) || fieldIndex < 0 ||
+  if (recNo < 1 || !im.haveRow(static_cast<size_t>(recNo - 1)) || fieldIndex < 0 ||
       fieldIndex >= static_cast<int>(im.columns.size()))
     return kNull;
   // The row being edited shows its edit buffer, as the current record does.
@@ -812,8 +839,8 @@ const Value& Dataset::rowValue(int recNo, int fieldIndex) const {
 }
 
 Bookmark Dataset::rowBookmark(int recNo) const {
-  auto& im = *impl_;
   if (!active() || recNo < 1) return -1;
+  auto& im = *impl_;
   const size_t i = static_cast<size_t>(recNo - 1);
   // A row not read yet has the bookmark its place in the result gives it.
   if (i >= im.view.size() && im.cursor && recNo <= im.rowCount())
@@ -837,12 +864,12 @@ int Dataset::Impl::findBookmark(Bookmark b) {
 bool Dataset::bookmarkValid(Bookmark b) const { return active() && b >= 0 && impl_->findBookmark(b) >= 0; }
 
 void Dataset::gotoBookmark(Bookmark b) {
-  int p = active() ? impl_->findBookmark(b) : -1;
+  int p = active() ? impl().findBookmark(b) : -1;
   if (p < 0) throw DatabaseError("Record not found");
-  impl_->navigate([&] {
-    impl_->pos = p;
-    impl_->bof = false;
-    impl_->eof = false;
+  impl().navigate([&] {
+    impl().pos = p;
+    impl().bof = false;
+    impl().eof = false;
   });
 }
 
@@ -851,8 +878,8 @@ void Dataset::edit() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) return;
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
   if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
-  if (!impl_->hasCurrent()) throw DatabaseError("Cannot perform this operation on an empty dataset");
-  impl_->buffer = impl_->store->copyRow(impl_->currentAt());
+  if (!impl().hasCurrent()) throw DatabaseError("Cannot perform this operation on an empty dataset");
+  impl().buffer = impl().store->copyRow(impl().currentAt());
   state_ = DatasetState::Edit;
   notify(DataChange::StateChanged);
 }
@@ -860,15 +887,15 @@ void Dataset::edit() {
 void Dataset::insert() {
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
   if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
-  impl_->checkBrowse();
-  Impl& im = *impl_;
+  impl().checkBrowse();
+  Impl& im = impl();
   im.buffer.assign(im.columns.size(), Value());
   im.insertPos = std::max(im.pos, 0);
   // A new detail record belongs to the master's current record.
   if (master_) {
     std::vector<Value> vals = im.masterValues();
-    for (size_t i = 0; i < im.detailFields.size(); ++i) {
-      int c = im.fieldIndex(im.detailFields[i]);
+    for (size_t i = 0; i < linkOrNone().detailFields.size(); ++i) {
+      int c = im.fieldIndex(linkOrNone().detailFields[i]);
       if (c >= 0 && !vals[i].isNull()) im.buffer[static_cast<size_t>(c)] = vals[i];
     }
   }
@@ -879,7 +906,7 @@ void Dataset::insert() {
 void Dataset::post() {
   if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
   if (beforePost) beforePost(*this);
-  Impl& im = *impl_;
+  Impl& im = impl();
   std::vector<Value> after = im.buffer;
   if (state_ == DatasetState::Edit) {
     const size_t at = im.currentAt();
@@ -909,7 +936,7 @@ void Dataset::post() {
 
 void Dataset::cancel() {
   if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
-  impl_->buffer.clear();
+  impl().buffer.clear();
   state_ = DatasetState::Browse;
   notify(DataChange::StateChanged);
 }
@@ -917,7 +944,7 @@ void Dataset::cancel() {
 void Dataset::del() {
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
   if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (state_ == DatasetState::Insert) {
     cancel();
     return;
@@ -945,10 +972,10 @@ void Dataset::del() {
   if (!im.view.empty() && afterScroll) afterScroll(*this);
 }
 
-bool Dataset::updatesPending() const { return impl_->original != nullptr; }
+bool Dataset::updatesPending() const { return impl_ && impl_->original != nullptr; }
 
 void Dataset::applyUpdates() {
-  Impl& im = *impl_;
+  Impl& im = impl();
   im.checkBrowse();
   if (!im.original) return;
   RowStore& old = *im.original;
@@ -984,7 +1011,7 @@ void Dataset::applyUpdates() {
 }
 
 void Dataset::cancelUpdates() {
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
   if (!im.original) return;
   const Bookmark cur = im.currentId();
@@ -1007,7 +1034,7 @@ std::optional<std::vector<Value>> Dataset::writeByKey(const std::string& table, 
   if (table.empty()) throw DatabaseError("Dataset '" + name + "' cannot be updated: no update table");
   if (!conn_) throw DatabaseError("Dataset '" + name + "' has no connection");
   const std::string tableSql = table.find('.') != std::string::npos ? table : sqltext::quoteIdent(table);
-  const std::vector<int> keys = impl_->keyColumns();
+  const std::vector<int> keys = impl().keyColumns();
   // A session writes only its own company's rows: the company goes into the key of an update or
   // delete, and a row may not be given, or inserted with, another company.
   const std::optional<int64_t> tenant = conn_->tenantOf(table);
@@ -1085,7 +1112,7 @@ std::optional<std::vector<Value>> Dataset::writeByKey(const std::string& table, 
 
 // ---- order and master-detail
 void Dataset::setIndexFieldNames(std::string names) {
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (ordersInQuery()) {
     std::string before = std::exchange(indexFieldNames_, std::move(names));
     if (!active()) return;
@@ -1110,40 +1137,40 @@ void Dataset::setIndexFieldNames(std::string names) {
 }
 
 void Dataset::setMaster(Dataset* master, std::string masterFields, std::string detailFields) {
-  Impl& im = *impl_;
   if (master_) {
-    auto& d = master_->impl_->details;
+    auto& d = master_->link().details;
     d.erase(std::remove(d.begin(), d.end(), this), d.end());
   }
   master_ = master;
-  im.masterFields = splitNames(masterFields);
-  im.detailFields = splitNames(detailFields);
-  if (im.masterFields.size() != im.detailFields.size())
+  Link& ln = link();
+  ln.masterFields = splitNames(masterFields);
+  ln.detailFields = splitNames(detailFields);
+  if (ln.masterFields.size() != ln.detailFields.size())
     throw DatabaseError("Master and detail field lists differ in length");
-  im.linkValues.reset();
+  if (impl_) impl_->linkValues.reset();
   if (master_) {
     for (Dataset* m = master_; m; m = m->master_)
       if (m == this) throw DatabaseError("A dataset cannot be its own master");
-    master_->impl_->details.push_back(this);
+    master_->link().details.push_back(this);
     if (active()) {
-      im.linkMode = im.settledLinkMode();
-      im.masterChanged(true);
+      impl().linkMode = impl().settledLinkMode();
+      impl().masterChanged(true);
     }
   } else if (active()) {
-    im.rebuildView();
-    im.toFirst();
+    impl().rebuildView();
+    impl().toFirst();
     notify(DataChange::DataChanged);
   }
 }
 
 std::string Dataset::linkCondition(Binds& binds, const std::function<std::string(const std::string&)>& column) {
-  Impl& im = *impl_;
+  Impl& im = impl();
   if (!master_ || im.linkMode != Impl::LinkMode::Sql) return {};
   if (im.linkBroken()) return "1 = 0";
   std::string cond;
-  for (size_t i = 0; i < im.detailFields.size(); ++i) {
+  for (size_t i = 0; i < linkOrNone().detailFields.size(); ++i) {
     const std::string mark = "zorv_link" + std::to_string(i);
-    cond += (cond.empty() ? "" : " AND ") + column(im.detailFields[i]) + " = :" + mark;
+    cond += (cond.empty() ? "" : " AND ") + column(linkOrNone().detailFields[i]) + " = :" + mark;
     binds.emplace_back(mark, (*im.linkValues)[i]);
   }
   return cond;
@@ -1154,19 +1181,20 @@ void Dataset::disableControls() { ++disableCount_; }
 
 void Dataset::enableControls() {
   if (disableCount_ == 0) return;
-  if (--disableCount_ == 0 && impl_->pendingChange) {
-    impl_->pendingChange = false;
+  if (--disableCount_ == 0 && impl_ && impl_->pendingChange) {
+    impl().pendingChange = false;
     notify(DataChange::DataChanged);
   }
 }
 
 int Dataset::addObserver(std::function<void(DataChange)> fn) {
-  int id = impl_->nextObserver++;
-  impl_->observers.emplace_back(id, std::move(fn));
+  int id = impl().nextObserver++;
+  impl().observers.emplace_back(id, std::move(fn));
   return id;
 }
 
 void Dataset::removeObserver(int id) {
+  if (!impl_) return;
   auto& obs = impl_->observers;
   obs.erase(std::remove_if(obs.begin(), obs.end(), [&](const auto& o) { return o.first == id; }), obs.end());
 }
@@ -1174,6 +1202,7 @@ void Dataset::removeObserver(int id) {
 // While controls are disabled neither controls nor detail datasets follow the cursor; they catch up
 // once when controls are enabled again.
 void Dataset::notify(DataChange c) {
+  if (!impl_) return;   // nobody watches a dataset that was never opened, linked or observed
   if (disableCount_ > 0) {
     impl_->pendingChange = true;
     return;
@@ -1350,12 +1379,32 @@ StoredProc::StoredProc(Connection* conn, std::string procName) : Dataset(conn) {
   setStoredProcName(std::move(procName));
 }
 
+// A session declares dozens of procedures for lists it may never open: their parameters are
+// made when first used rather than with the declaration.
 void StoredProc::setStoredProcName(std::string n) {
   procName_ = std::move(n);
-  if (!procName_.empty() && ProcedureCatalog::instance().find(procName_)) prepare();
+  prepareDue_ = !procName_.empty() && ProcedureCatalog::instance().find(procName_);
+}
+
+void StoredProc::settleNow() {
+  prepareDue_ = false;
+  if (ProcedureCatalog::instance().find(procName_)) prepare();
+}
+
+void StoredProc::declareParam(std::string name, FieldType type, int size, ParamDirection dir) {
+  if (prepareDue_) {
+    std::string_view n = name;
+    if (!n.empty() && (n.front() == ':' || n.front() == '@')) n.remove_prefix(1);
+    if (iequals(n, "RETURN_VALUE")) return;
+    if (const Procedure* proc = ProcedureCatalog::instance().find(procName_))
+      for (const auto& d : proc->params)
+        if (iequals(d.name, n)) return;
+  }
+  params().add(std::move(name), type, size, dir);
 }
 
 void StoredProc::prepare() {
+  prepareDue_ = false;
   const Procedure* proc = ProcedureCatalog::instance().find(procName_);
   if (!proc) throw DatabaseError("Could not find stored procedure '" + procName_ + "'.");
   std::vector<std::string> names{"RETURN_VALUE"};
@@ -1375,7 +1424,7 @@ void StoredProc::prepare() {
 
 RowSet StoredProc::fetch() {
   Connection& conn = need(connection(), name);
-  if (!params_.find("RETURN_VALUE")) prepare();
+  if (!params().find("RETURN_VALUE")) prepare();
   std::optional<RowSet> rows = ProcedureCatalog::instance().call(conn, procName_, params_, &impl().incoming);
   return rows ? std::move(*rows) : RowSet{};
 }

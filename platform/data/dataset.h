@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/data/connection.h"
+#include "platform/data/handler.h"
 #include "platform/data/value.h"
 
 namespace data {
@@ -237,12 +238,12 @@ class Dataset {
   void removeObserver(int id);
 
   // ---- events
-  std::function<void(Dataset&)> beforeOpen, afterOpen, beforeClose, afterScroll, beforePost,
-      beforeExecute, afterExecute, afterPost, beforeDelete;
+  Handler<void(Dataset&)> beforeOpen, afterOpen, beforeClose, afterScroll, beforePost, beforeExecute,
+      afterExecute, afterPost, beforeDelete;
 
-  // For the implementation and for derived datasets.
+  // For the implementation and for derived datasets (made on first use).
   struct Impl;
-  Impl& impl() { return *impl_; }
+  Impl& impl();
 
  protected:
   // Reads the rows of this dataset (the backend query, a procedure call, a memory table).
@@ -277,6 +278,10 @@ class Dataset {
   Dataset* master_ = nullptr;
   int disableCount_ = 0;
   std::unique_ptr<Impl> impl_;
+  struct Link;
+  std::unique_ptr<Link> link_;
+  Link& link();
+  const Link& linkOrNone() const;
 };
 
 // A data source: what data-aware controls bind to.
@@ -325,9 +330,17 @@ class StoredProc : public Dataset {
   explicit StoredProc(Connection* conn = nullptr, std::string procName = {});
 
   const std::string& storedProcName() const { return procName_; }
+  // A procedure of the catalog gets its declared parameters (see prepare) when they are first used.
   void setStoredProcName(std::string n);
-  Params& params() { return params_; }
-  Param& paramByName(std::string_view n) { return params_.byName(n); }
+  Params& params() {
+    settle();
+    return params_;
+  }
+  Param& paramByName(std::string_view n) { return params().byName(n); }
+  // As params().add, for declaring what the procedure takes: a parameter its catalog declaration
+  // names is made with the others when they are first used.
+  void declareParam(std::string name, FieldType type = FieldType::Unknown, int size = 0,
+                    ParamDirection dir = ParamDirection::Input);
 
   // Fills params() from the procedure's declaration (RETURN_VALUE first), keeping set values.
   void prepare();
@@ -337,11 +350,18 @@ class StoredProc : public Dataset {
 
  protected:
   RowSet fetch() override;
-  Params* linkParams() override { return &params_; }
+  Params* linkParams() override { return &params(); }
 
  private:
+  // Runs the preparation setStoredProcName left for the first use of the parameters.
+  void settle() {
+    if (prepareDue_) settleNow();
+  }
+  void settleNow();
+
   std::string procName_;
   Params params_;
+  bool prepareDue_ = false;
 };
 
 // A table by name; editable through generated statements by key. Its SELECT carries the master

@@ -43,7 +43,7 @@ class Chart : public Control {
   // ---- the picture
   // Asks the browser for a PNG of the chart; onChartImage runs when it arrives.
   void requestImage();
-  std::function<void(const std::string& pngBytes)> onChartImage;
+  Handler<void(const std::string& pngBytes)> onChartImage;
   // Pictures above this size are refused, as is anything that is not a PNG.
   static constexpr size_t kMaxImageBytes = 8u << 20;
   // The PNG decoded from the browser's Base64 text; empty when it is not a PNG under the cap.

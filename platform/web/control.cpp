@@ -30,6 +30,25 @@ bool Event::boolParam(std::string_view name) const {
   return v == "1" || v == "true";
 }
 
+struct Control::Extras {
+  std::string hint, loadMask;
+  std::vector<int> keys;
+};
+
+namespace {
+const std::string kNoText;
+const std::vector<int> kNoKeys;
+}  // namespace
+
+Control::Extras& Control::extras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+const std::string& Control::hint() const { return extras_ ? extras_->hint : kNoText; }
+const std::string& Control::loadMask() const { return extras_ ? extras_->loadMask : kNoText; }
+const std::vector<int>& Control::keys() const { return extras_ ? extras_->keys : kNoKeys; }
+
 Control::Control(Container* parent, std::string name)
     : name_(std::move(name)), parent_(parent), session_(&parent->session()) {
   id_ = session_->nextId('c');
@@ -82,8 +101,6 @@ void Control::setEnabled(bool e) {
   // A tab's header is drawn by its page control.
   if (parent_ && dynamic_cast<TabSheet*>(this)) parent_->invalidate();
 }
-void Control::setHint(std::string h) { ZORV_SETTER(hint_, h) }
-void Control::setLoadMask(std::string text) { ZORV_SETTER(loadMask_, text) }
 void Control::setLeft(int v) { ZORV_SETTER(left_, v) }
 void Control::setTop(int v) { ZORV_SETTER(top_, v) }
 void Control::setWidth(int v) { ZORV_SETTER(width_, v) }
@@ -94,9 +111,21 @@ void Control::setColor(Color c) { ZORV_SETTER(color_, c) }
 void Control::setBold(bool b) { ZORV_SETTER(bold_, b) }
 #undef ZORV_SETTER
 
+void Control::setHint(std::string h) {
+  if (hint() == h) return;
+  extras().hint = std::move(h);
+  invalidate();
+}
+
+void Control::setLoadMask(std::string text) {
+  if (loadMask() == text) return;
+  extras().loadMask = std::move(text);
+  invalidate();
+}
+
 void Control::setKeys(std::vector<int> keys) {
-  if (keys_ == keys) return;
-  keys_ = std::move(keys);
+  if (this->keys() == keys) return;
+  extras().keys = std::move(keys);
   invalidate();
 }
 
@@ -128,7 +157,7 @@ std::string Control::wantedEvents() const {
   if (onEnter) add("enter");
   if (onExit) add("exit");
   if (onMouseDown) add("mousedown");
-  if (onKey && !keys_.empty()) add("key");
+  if (onKey && !keys().empty()) add("key");
   return ev;
 }
 
@@ -155,16 +184,16 @@ void Control::openTag(Html& h, std::string_view tag, std::string_view cls) const
   Style s;
   addStyle(s);
   if (!s.empty()) h.attr("style", s.str());
-  if (!hint_.empty()) h.attr("title", hint_);
-  if (!loadMask_.empty()) h.attr("data-loadmask", loadMask_);
+  if (!hint().empty()) h.attr("title", hint());
+  if (!loadMask().empty()) h.attr("data-loadmask", loadMask());
   if (!visible_) h.flag("hidden");
   // Nothing inside a disabled container takes clicks, keys or the focus.
   if (!enabled_ && isContainer()) h.flag("inert");
   std::string ev = enabled_ ? wantedEvents() : std::string();
   if (!ev.empty()) h.attr("data-ev", ev);
-  if (onKey && !keys_.empty()) {
+  if (onKey && !keys().empty()) {
     std::string list;
-    for (int k : keys_) list += (list.empty() ? "" : " ") + std::to_string(k);
+    for (int k : keys()) list += (list.empty() ? "" : " ") + std::to_string(k);
     h.attr("data-keys", list);
   }
 }
@@ -187,7 +216,7 @@ void Control::dispatch(const Event& ev) {
     }
   } else if (ev.type == "key") {
     const int key = ev.intParam("_key");
-    if (onKey && std::find(keys_.begin(), keys_.end(), key) != keys_.end())
+    if (onKey && std::find(keys().begin(), keys().end(), key) != keys().end())
       onKey(key, ShiftState{ev.boolParam("_ctrl"), ev.boolParam("_shift"), ev.boolParam("_alt")});
   } else if (ev.type == "ajax") {
     if (onAjaxEvent) {

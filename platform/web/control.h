@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data/handler.h"
 #include "platform/http/http.h"
 #include "platform/web/html.h"
 
@@ -17,6 +18,8 @@ class Dataset;
 }
 
 namespace web {
+
+using data::Handler;
 
 class Container;
 class Form;
@@ -64,11 +67,11 @@ class Control {
   // Whether the user can reach the control: it and every container around it are enabled and
   // visible, on a form that is shown. Events and posted values of other controls are refused.
   bool usable() const;
-  const std::string& hint() const { return hint_; }
+  const std::string& hint() const;
   void setHint(std::string h);
   // The browser covers the control with this text while an event of its form takes longer than
   // a moment (a grid loading its rows); a hidden control with a load mask shows for that time.
-  const std::string& loadMask() const { return loadMask_; }
+  const std::string& loadMask() const;
   void setLoadMask(std::string text);
 
   // Geometry in pixels; 0 leaves the size to the layout. Left/Top position the control inside
@@ -99,15 +102,15 @@ class Control {
   bool listensFor(std::string_view type) const;
 
   // Handlers; a control tells the browser only about the events it has handlers for.
-  std::function<void()> onClick, onDblClick, onEnter, onExit;
-  std::function<void(MouseButton, ShiftState, int x, int y)> onMouseDown;
+  Handler<void()> onClick, onDblClick, onEnter, onExit;
+  Handler<void(MouseButton, ShiftState, int x, int y)> onMouseDown;
   // A named event sent by a script: zorv.ajaxRequest(<jsName>, "name", {key: value}).
-  std::function<void(const std::string& name, const std::map<std::string, std::string>& params)> onAjaxEvent;
+  Handler<void(const std::string& name, const std::map<std::string, std::string>& params)> onAjaxEvent;
   // Key presses the control takes itself (key codes: 13 Enter, 46 Delete, ...). The browser
   // consumes these keys while the control has the focus and reports each press to onKey, with
   // the values of the form's inputs; every other key behaves as usual.
-  std::function<void(int key, ShiftState)> onKey;
-  const std::vector<int>& keys() const { return keys_; }
+  Handler<void(int key, ShiftState)> onKey;
+  const std::vector<int>& keys() const;
   void setKeys(std::vector<int> keys);
 
   // Marks the control so the next answer to the browser carries its new HTML.
@@ -152,8 +155,10 @@ class Control {
   Container* parent_ = nullptr;
   Session* session_ = nullptr;
   bool visible_ = true, enabled_ = true, bold_ = false, dirty_ = true;
-  std::string hint_, loadMask_;
-  std::vector<int> keys_;
+  // What few controls set (a hint, a load mask, keys taken), made when first set.
+  struct Extras;
+  std::unique_ptr<Extras> extras_;
+  Extras& extras();
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0, flex_ = 0, z_ = 0;
   Color fontColor_, color_;
 

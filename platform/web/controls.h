@@ -34,7 +34,7 @@ class InputControl : public Control {
   void setFieldLabel(std::string l);
   bool readOnly() const { return readOnly_; }
   void setReadOnly(bool r);
-  std::function<void()> onChange;
+  Handler<void()> onChange;
   bool postsValue() const override { return true; }
   void dispatch(const Event& ev) override;
 
@@ -172,7 +172,7 @@ class ComboBox : public InputControl {
   void setText(std::string t);   // chooses the item with that text, else (DropDown) keeps it typed
   ComboStyle style = ComboStyle::DropDownList;
   void setEmptyText(std::string t);
-  std::function<void()> onCloseUp;
+  Handler<void()> onCloseUp;
   void render(Html& h) const override;
   void applyPosted(const std::vector<std::string>& values) override;
   void dispatch(const Event& ev) override;
@@ -347,7 +347,7 @@ class PageControl : public Container {
   std::vector<TabSheet*> pages() const;
   // Moves a page's tab to position `index` among the pages; the page shown stays.
   void setPageIndex(TabSheet& page, int index);
-  std::function<void()> onChange;
+  Handler<void()> onChange;
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
 
@@ -404,7 +404,7 @@ class Timer : public Control {
   Timer(Container* parent, std::string name, int intervalMs = 1000, bool enabled = false);
   int interval() const { return interval_; }
   void setInterval(int ms);
-  std::function<void()> onTimer;
+  Handler<void()> onTimer;
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
   bool followsContainers() const override { return false; }
@@ -446,11 +446,11 @@ class Upload : public InputControl {
  public:
   Upload(Container* parent, std::string name, std::string caption = "Upload");
   std::string accept;   // e.g. ".xlsx,.csv"
-  std::function<void(const std::string& fileName, const std::string& bytes, const std::string& contentType)> onCompleted;
+  Handler<void(const std::string& fileName, const std::string& bytes, const std::string& contentType)> onCompleted;
   // Set: each uploaded file is first written into this folder under its safe base name (see
   // saveUploadedFile); onSaved then gets the path written.
   std::filesystem::path targetFolder;
-  std::function<void(const std::filesystem::path& saved)> onSaved;
+  Handler<void(const std::filesystem::path& saved)> onSaved;
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
   bool postsValue() const override { return false; }
@@ -517,8 +517,8 @@ class StringGrid : public Control {
   // onSetEditText reports it.
   bool editable() const { return editable_; }
   void setEditable(bool e);
-  std::function<void(int col, int row, const std::string& value)> onSetEditText;
-  std::function<void(int col, int row)> onSelectCell;
+  Handler<void(int col, int row, const std::string& value)> onSetEditText;
+  Handler<void(int col, int row)> onSelectCell;
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
 

@@ -36,7 +36,7 @@ class DataLink {
   bool write(std::string text);
   // Runs when the dataset changes (the control takes the new value and re-renders); not while
   // the control's own write puts the dataset in edit state, which would reset the typed value.
-  std::function<void()> onChange;
+  Handler<void()> onChange;
 
  private:
   void watch();
@@ -174,7 +174,7 @@ class DBLookupComboBox : public InputControl {
   std::string text() const;
   void clear();                                // nothing chosen
   void setEmptyText(std::string t);
-  std::function<void()> onCloseUp;
+  Handler<void()> onCloseUp;
   void render(Html& h) const override;
   void applyPosted(const std::vector<std::string>& values) override;
   void dispatch(const Event& ev) override;
@@ -206,7 +206,7 @@ class DBNavigator : public Control {
   std::vector<NavButton> buttons{NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last,
                                  NavButton::Insert, NavButton::Delete, NavButton::Edit, NavButton::Post,
                                  NavButton::Cancel, NavButton::Refresh};
-  std::function<void(NavButton)> onClick;   // after the button's action
+  Handler<void(NavButton)> onClick;   // after the button's action
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;
   void unbind() override { link_.unbind(); }

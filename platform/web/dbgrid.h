@@ -114,12 +114,12 @@ class DBGrid : public Control {
   bool checkBoxSelect = false;         // a tick column for multi-selection
   bool rowNumbers = false;             // a column numbering the rows (1 is the first row)
   bool showSummary = false;
-  std::function<std::string(int col)> onSummary;   // text of the summary cell of a column
-  std::function<void(const GridRow& row, int col, CellAttribs& attribs)> onDrawColumnCell;
+  Handler<std::string(int col)> onSummary;   // text of the summary cell of a column
+  Handler<void(const GridRow& row, int col, CellAttribs& attribs)> onDrawColumnCell;
   // Button columns: whether a row shows its button (none set: every row does). A click on a
   // button a row does not show is refused, so a forged click cannot reach a hidden action.
-  std::function<bool(const GridRow& row, int col)> onButtonVisible;
-  std::function<void(int col)> onButtonClick;   // the dataset is on the button's row
+  Handler<bool(const GridRow& row, int col)> onButtonVisible;
+  Handler<void(int col)> onButtonClick;   // the dataset is on the button's row
   bool buttonShown(int recNo, int col) const;
 
   // ---- selection by ticks (kept across pages)
@@ -130,20 +130,20 @@ class DBGrid : public Control {
   void select(data::Bookmark b, bool on);
   void selectFirst(int n);   // ticks the first n rows (and no others)
   void clearSelection();
-  std::function<void()> onSelectionChange;
+  Handler<void()> onSelectionChange;
 
   // ---- events; the dataset is moved to the clicked row first
-  std::function<void(int col)> onCellClick;
-  std::function<void(int col, const std::string& fieldName)> onTitleClick;
+  Handler<void(int col)> onCellClick;
+  Handler<void(int col, const std::string& fieldName)> onTitleClick;
   // Text typed into a column's filter box; the program narrows the rows (for example through the
   // dataset's parameters). filterText() gives what the box holds.
-  std::function<void(int col, const std::string& text)> onColumnFilter;
+  Handler<void(int col, const std::string& text)> onColumnFilter;
   std::string filterText(int col) const;
   // The grid's own export button (shown while set) runs this; the program sends the file.
-  std::function<void()> onExport;
+  Handler<void()> onExport;
   // Before an edited value is stored; set accept to false to refuse it (the grid shows the
   // stored value again).
-  std::function<void(int col, std::string& value, bool& accept)> onSetCellValue;
+  Handler<void(int col, std::string& value, bool& accept)> onSetCellValue;
 
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;

@@ -28,7 +28,7 @@ class FloatingPanel : public Panel {
   bool collapsed() const { return collapsed_; }
   // Folds or opens the panel; onExpand / onCollapse run when the state changes.
   void setCollapsed(bool c);
-  std::function<void()> onExpand, onCollapse;
+  Handler<void()> onExpand, onCollapse;
 
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;

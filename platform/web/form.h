@@ -80,10 +80,10 @@ class Form : public Container {
   bool modal() const { return modal_; }
 
   // ---- handlers (the form's create handler runs after construction, through its getter)
-  std::function<void()> onCreate, onBeforeShow, onShow, onAfterShow, onDestroy;
-  std::function<void(CloseAction&)> onClose;
-  std::function<void(int key, ShiftState)> onKeyDown;
-  std::function<void(int width, int height)> onScreenResize;
+  Handler<void()> onCreate, onBeforeShow, onShow, onAfterShow, onDestroy;
+  Handler<void(CloseAction&)> onClose;
+  Handler<void(int key, ShiftState)> onKeyDown;
+  Handler<void(int width, int height)> onScreenResize;
 
   // ---- dialogs and browser actions of the session, for handlers
   void showMessage(std::string text);
@@ -123,7 +123,7 @@ class Form : public Container {
   bool showing_ = false, modal_ = false, freed_ = false, lifted_ = false;
   int order_ = 0;
   ModalResult modalResult_ = ModalResult::None;
-  std::function<void(ModalResult)> onModalResult_;
+  Handler<void(ModalResult)> onModalResult_;
 };
 
 }  // namespace web

@@ -1,6 +1,7 @@
 #include "platform/web/session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -72,14 +73,40 @@ void Session::touch() {
 }
 
 std::string Session::nextId(char prefix) { return std::string(1, prefix) + std::to_string(++idCounter_); }
-void Session::registerControl(Control* c) { controls_[c->id()] = c; }
+namespace {
+
+// The number of an element id ("c12" -> 12, "f3" -> 3); -1 for text that is none.
+long idNumber(std::string_view id) {
+  long n = -1;
+  if (id.size() < 2) return -1;
+  auto [end, ec] = std::from_chars(id.data() + 1, id.data() + id.size(), n);
+  return ec == std::errc() && end == id.data() + id.size() && n >= 0 ? n : -1;
+}
+
+}  // namespace
+
+// The controls by their ids' numbers, ascending: one counter numbers every control and form in the
+// order they are made, so a new one goes at the end.
+std::vector<Control*>::const_iterator Session::controlSlot(long number) const {
+  return std::lower_bound(controls_.begin(), controls_.end(), number,
+                          [](const Control* c, long n) { return idNumber(c->id()) < n; });
+}
+
+void Session::registerControl(Control* c) {
+  const long n = idNumber(c->id());
+  auto at = controls_.begin() + (controlSlot(n) - controls_.cbegin());
+  if (at != controls_.end() && idNumber((*at)->id()) == n) *at = c;
+  else controls_.insert(at, c);
+}
 void Session::unregisterControl(Control* c) {
-  auto it = controls_.find(c->id());
-  if (it != controls_.end() && it->second == c) controls_.erase(it);
+  auto at = controlSlot(idNumber(c->id()));
+  if (at != controls_.cend() && *at == c) controls_.erase(at);
 }
 Control* Session::controlById(const std::string& id) const {
-  auto it = controls_.find(id);
-  return it == controls_.end() ? nullptr : it->second;
+  const long n = idNumber(id);
+  if (n < 0) return nullptr;
+  auto at = controlSlot(n);
+  return at != controls_.cend() && (*at)->id() == id ? *at : nullptr;
 }
 
 // ---------------------------------------------------------------- lifetime

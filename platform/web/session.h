@@ -43,7 +43,7 @@ class MainModule {
   // before-destroy runs when the session ends, with the session still current. Idle runs after
   // the start and after each event, when the session waits for its browser: what it holds only
   // to be quick within an event (a database page cache) can go then.
-  std::function<void()> onCreate, onBeforeDestroy, onIdle;
+  Handler<void()> onCreate, onBeforeDestroy, onIdle;
 
  private:
   Session& session_;
@@ -237,6 +237,7 @@ class Session {
   Form* findForm(std::type_index t) const;
   void addForm(std::optional<std::type_index> t, std::unique_ptr<Form> f);
   void freeClosedForms();
+  std::vector<Control*>::const_iterator controlSlot(long number) const;
   void idle();
   std::string renderChanges(bool commit);
   std::string renderActions();
@@ -250,7 +251,7 @@ class Session {
   std::vector<std::unique_ptr<Form>> forms_;
   std::unordered_map<std::type_index, Form*> byType_;
   std::vector<std::unique_ptr<Form>> graveyard_;
-  std::unordered_map<std::string, Control*> controls_;
+  std::vector<Control*> controls_;   // sorted by the numbers of their ids
   Form* mainForm_ = nullptr;
   std::mutex eventMu_;
   mutable std::mutex accessMu_;

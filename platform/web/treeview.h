@@ -75,9 +75,9 @@ class TreeView : public Control {
   // Selecting a node also expands it.
   bool autoExpand = false;
 
-  std::function<void(TreeNode& node)> onChange;     // selection moved to the node
-  std::function<void(TreeNode& node)> onExpand, onCollapse;
-  std::function<void(TreeNode& node)> onCheck;      // the user ticked or unticked the node
+  Handler<void(TreeNode& node)> onChange;     // selection moved to the node
+  Handler<void(TreeNode& node)> onExpand, onCollapse;
+  Handler<void(TreeNode& node)> onCheck;      // the user ticked or unticked the node
 
   void render(Html& h) const override;
   void dispatch(const Event& ev) override;

@@ -316,6 +316,46 @@ TEST_F(DataTest, FailedApplyKeepsEveryPendingChange) {
 }
 
 // ---------------------------------------------------------------- master-detail
+// A dataset makes what it keeps of rows, fields and links when first used: one never opened
+// answers every question as a closed one, and links to masters or details freed first are let go.
+TEST_F(DataTest, ADatasetNeverOpenedAnswersAsAClosedOne) {
+  data::Query q(&conn, "SELECT customer_id, name FROM customer ORDER BY customer_id");
+  EXPECT_FALSE(q.active());
+  EXPECT_TRUE(q.eof());
+  EXPECT_TRUE(q.bof());
+  EXPECT_EQ(q.recordCount(), 0);
+  EXPECT_EQ(q.rowsFetched(), 0u);
+  EXPECT_EQ(q.recNo(), 0);
+  EXPECT_EQ(q.fieldCount(), 0);
+  EXPECT_EQ(q.findField("name"), nullptr);
+  EXPECT_TRUE(q.fields().empty());
+  EXPECT_THROW(q.field("name"), data::DatabaseError);
+  EXPECT_EQ(q.bookmark(), -1);
+  EXPECT_FALSE(q.bookmarkValid(1));
+  EXPECT_TRUE(q.rowValue(1, 0).isNull());
+  EXPECT_EQ(q.rowBookmark(1), -1);
+  EXPECT_FALSE(q.updatesPending());
+  q.removeObserver(7);
+  q.disableControls();
+  q.enableControls();
+  q.close();
+  {
+    data::Query master(&conn, "SELECT customer_id FROM customer");
+    q.setMaster(&master, "customer_id", "customer_id");
+  }
+  EXPECT_EQ(q.master(), nullptr) << "a master freed first lets go of its details";
+  data::Query master(&conn, "SELECT customer_id FROM customer ORDER BY customer_id");
+  {
+    data::Query detail(&conn, "SELECT body FROM note");
+    detail.setMaster(&master, "customer_id", "customer_id");
+  }
+  master.open();   // the freed detail is not told
+  EXPECT_EQ(master.recordCount(), 3);
+  q.open();
+  EXPECT_EQ(q.recordCount(), 3);
+  EXPECT_EQ(q.field("name").asString(), "Alice");
+}
+
 TEST_F(DataTest, DetailWithLinkParameterIsReopenedOnEveryMasterScroll) {
   data::Query master(&conn, "SELECT customer_id, name FROM customer ORDER BY customer_id");
   data::Query detail(&conn, "SELECT body FROM note WHERE customer_id = :customer_id ORDER BY body");

@@ -91,6 +91,69 @@ TEST_F(ProcTest, StoredProcPreparesReturnValueFirstAndKeepsValues) {
   EXPECT_EQ(sp.paramByName("msg").direction(), ParamDirection::Output);
 }
 
+// A procedure's parameters are made when first used; what was declared before that ends up as on
+// parameters made at once: the catalog's own first, with its types and sizes, the rest after them
+// in the order declared.
+TEST_F(ProcTest, ParametersDeclaredBeforeTheirFirstUseEndUpAsIfMadeAtOnce) {
+  struct Decl {
+    const char* name;
+    FieldType type;
+    int size;
+  };
+  struct Case {
+    const char* what;
+    bool namedFirst;
+    std::vector<Decl> decls;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"names the catalog declares", true, {{"a", FieldType::Integer, 0}, {"B", FieldType::String, 99}},
+       {"RETURN_VALUE", "a", "b", "msg"}},
+      {"names it lacks follow its own", true,
+       {{"extra", FieldType::Integer, 0}, {":msg", FieldType::Integer, 0}, {"more", FieldType::String, 3}},
+       {"RETURN_VALUE", "a", "b", "msg", "extra", "more"}},
+      {"declared before the procedure is named", false, {{"extra", FieldType::Integer, 0}, {"a", FieldType::String, 7}},
+       {"RETURN_VALUE", "a", "b", "msg", "extra"}},
+  };
+  auto describe = [](data::StoredProc& sp) {
+    std::vector<std::string> out;
+    for (const auto& p : sp.params())
+      out.push_back(p->name() + " " + std::to_string(static_cast<int>(p->type())) + " " + std::to_string(p->size()) +
+                    " " + std::to_string(static_cast<int>(p->direction())));
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    data::StoredProc lazy(&conn), eager(&conn);
+    if (c.namedFirst) {
+      lazy.setStoredProcName("zt_Echo;1");
+      eager.setStoredProcName("zt_Echo;1");
+      eager.params();   // made now
+    }
+    for (const auto& d : c.decls) {
+      lazy.declareParam(d.name, d.type, d.size);
+      eager.params().add(d.name, d.type, d.size);
+    }
+    if (!c.namedFirst) {
+      lazy.setStoredProcName("zt_Echo;1");
+      eager.setStoredProcName("zt_Echo;1");
+    }
+    const std::vector<std::string> made = describe(lazy);
+    EXPECT_EQ(made, describe(eager));
+    std::vector<std::string> names;
+    for (const auto& p : lazy.params()) names.push_back(p->name());
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(lazy.paramByName("b").size(), 5) << "the catalog's size, whatever was declared";
+  }
+  // A call on parameters made at first use.
+  data::StoredProc sp(&conn);
+  sp.setStoredProcName("zt_echo;1");
+  sp.declareParam("a", FieldType::Integer);
+  sp.paramByName("a").setAsInteger(4);
+  sp.execProc();
+  EXPECT_EQ(sp.paramByName("RETURN_VALUE").asInteger(), 8);
+}
+
 TEST_F(ProcTest, ExecProcReadsOutputsBackAndValuesStayForTheNextCall) {
   data::StoredProc sp(&conn, "zt_echo;1");
   sp.paramByName("a").setAsInteger(21);

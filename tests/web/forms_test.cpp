@@ -33,6 +33,31 @@ TEST(Forms, SessionsKeepTheirOwnFormsAndModule) {
   EXPECT_EQ(seen, "B/");
 }
 
+// Events name their control by its id: only that exact text finds it, also among controls made
+// and removed at run time.
+TEST(Forms, ControlsAreFoundByTheirExactIds) {
+  auto ts = newSession();
+  auto& f = ts.form<TTestMain>();
+  auto& s = ts.session();
+  EXPECT_EQ(s.controlById(f.btnGo.id()), &f.btnGo);
+  EXPECT_EQ(s.controlById(f.id()), &f);
+  const std::string num = f.btnGo.id().substr(1);
+  for (const std::string& bad : {"f" + num, "x" + num, std::string("c"), std::string(), f.btnGo.id() + "0x",
+                                 " " + f.btnGo.id(), std::string("c-1"), std::string("c999999")})
+    EXPECT_EQ(s.controlById(bad), nullptr) << "'" << bad << "'";
+
+  web::Button* made = nullptr;
+  ts.run([&] { made = &f.make<web::Button>(f.UniPanelTop, "btnMade", "Made"); });
+  const std::string madeId = made->id();
+  EXPECT_EQ(s.controlById(madeId), made);
+  ts.run([&] { f.destroyControl(*made); });
+  EXPECT_EQ(s.controlById(madeId), nullptr);
+  web::Button* later = nullptr;
+  ts.run([&] { later = &f.make<web::Button>("btnLater", "Later"); });
+  EXPECT_EQ(s.controlById(later->id()), later);
+  EXPECT_EQ(s.controlById(f.btnGo.id()), &f.btnGo);
+}
+
 TEST(Forms, GettersOutsideAnEventAreAnError) { EXPECT_THROW(TestMain(), std::logic_error); }
 
 TEST(Forms, CreateRunsAgainAfterAFreeingCloseButNotAfterHide) {
