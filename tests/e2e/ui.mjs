@@ -23,12 +23,15 @@ const whole = (text) => (text instanceof RegExp ? text : new RegExp(`^${literal(
 const prefix = (text) => (text instanceof RegExp ? text : new RegExp(`^${literal(text)}`));
 
 // Starts the server and browser for this file's tests and stops them after the last. `options`
-// are startBrowserSession's, or a function giving them once the file's earlier before-hooks ran
-// (a fake outside service's port); `companion: true` answers the companion application's pages
-// (labels, invoices, histories on *.zorv.example), which are not part of this server.
+// are startBrowserSession's, or an (async) function giving them, which may first start a fake
+// outside service whose address the server is given. `companion: true` answers the companion
+// application's pages (labels, invoices, histories on *.zorv.example), which are not part of this
+// server; `ready(env)` runs once both are up. The file's other before-hooks may run at the same
+// time as this one (node 20 does not wait for one root hook before the next): what needs the
+// server goes into `ready`.
 export function useBrowser(options = {}) {
   before(async () => {
-    const { companion, setup, ...rest } = typeof options === 'function' ? await options() : options;
+    const { companion, setup, ready, ...rest } = typeof options === 'function' ? await options() : options;
     env = await startBrowserSession({
       ...rest,
       setup: async (context) => {
@@ -40,6 +43,7 @@ export function useBrowser(options = {}) {
       },
     });
     page = env.page;
+    if (ready) await ready(env);
   });
   after(async () => {
     await env?.close();
