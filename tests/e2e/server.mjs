@@ -134,24 +134,3 @@ export async function startBrowserSession({ demo = true, args = [], setup, viewp
     },
   };
 }
-
-// Until every file uses ui.mjs.
-export const startDemoBrowser = startBrowserSession;
-
-// Logs the demo employee in on a page of startDemoBrowser and closes Maintain Stock, where the
-// log-in lands, leaving the hub with its main menu; returns the hub's locator.
-export async function loginToHub(page, url, email = 'demo@zorv.example', password = 'Demo-1234') {
-  const login = page.locator('.z-form[data-form="TUniFormLogin"]');
-  await page.goto(url);
-  await login.waitFor();
-  const inputs = login.locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill(email);
-  await inputs.nth(1).fill(password);
-  await login.getByRole('button', { name: 'Login', exact: true }).click();
-  await login.waitFor({ state: 'detached' });
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  await stock.locator('.z-close').first().click();
-  await stock.waitFor({ state: 'detached' });
-  return page.locator('.z-form[data-form="TBrindlework"]');
-}
