@@ -4,7 +4,9 @@
 // account. Any console error fails the run.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { choose, contextMenu, fill, form, field, logInToHub, menu, message, page, shot, tab, useBrowser } from './ui.mjs';
+import {
+  choose, contextMenu, field, fill, form, logInToHub, menu, message, page, shot, tab, useBrowser,
+} from './ui.mjs';
 
 useBrowser();
 

@@ -4,7 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  contextMenu, control, form, logInToHub, menu, message, page, shot, tab, typeSlowly, useBrowser, waitForValue,
+  closeForm, contextMenu, control, form, logInToHub, menu, message, page, shot, tab, typeSlowly, useBrowser,
+  waitForValue,
 } from './ui.mjs';
 
 useBrowser();
@@ -98,8 +99,7 @@ test('the customer is edited and a new one added', async () => {
   await editor().getByRole('button', { name: 'Save Changes' }).click();
   await message(/^Customer added to ZORV, New Customer # is \d+$/);
   assert.match(await control(editor(), 'Customer #').inputValue(), /^\d+$/);
-  await editor().locator('.z-close').first().click();
-  await editor().waitFor({ state: 'detached' });
+  await closeForm(editor());
   await customers().locator('.z-grid td', { hasText: 'Newcomer <Recycling> Ltd' }).first().waitFor();
   await shot('customer-edit-06-added');
   assert.equal(await page.locator('.z-dialog').count(), 0);

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   gridTitle, logIn, message, page, recordCount, refreshButton, refreshStock, shot, stock, stockGrid, useBrowser,
-  waitForTitleChange,
+  waitForTitleChange, waitForValue,
 } from './ui.mjs';
 
 useBrowser();
@@ -77,15 +77,13 @@ test('the pager moves to the next page of the same listing', async () => {
 test('ticking rows and Select First update the selection count', async () => {
   await stockGrid().locator('tbody tr').nth(0).locator('input.z-tick').check();
   await stockGrid().locator('tbody tr').nth(2).locator('input.z-tick').check();
-  await page.waitForFunction(() => [...document.querySelectorAll(
-    '.z-form[data-form="TUniFormProcessStock"] input[type=number]')].some((i) => i.value === '2'));
+  await waitForValue('TUniFormProcessStock', '2', 'input[type=number]');
   // Entering the box empties it through the server's answer; the focus stays in the box.
   await byPlaceholder('# Rows').click();
   await page.waitForFunction(() => document.activeElement?.placeholder === '# Rows' && document.activeElement.value === '');
   await page.keyboard.type('7');
   await stock().getByRole('button', { name: 'Select First' }).click();
-  await page.waitForFunction(() => [...document.querySelectorAll(
-    '.z-form[data-form="TUniFormProcessStock"] input[type=number]')].some((i) => i.value === '7'));
+  await waitForValue('TUniFormProcessStock', '7', 'input[type=number]');
   await page.waitForFunction(() => document.querySelectorAll(
     '.z-form[data-form="TUniFormProcessStock"] tbody input.z-tick:checked').length === 7);
   assert.equal(await stockGrid().locator('tbody tr').nth(7).locator('input.z-tick').isChecked(), false);

@@ -60,6 +60,8 @@ test('a CAPA finding is edited, saved and there when the form opens again', asyn
   const name = field(capa, 'CAPA Name').locator('input');
   await waitForValue('TUniFCAPA', 'Data wipe log gaps');
   await capa.locator('.z-navigator button', { hasText: 'Edit' }).click();
+  // Typing before the answer to Edit would be overwritten by it: the record is in edit once Post is on.
+  await capa.locator('.z-navigator button:not([disabled])', { hasText: /^Post$/ }).waitFor();
   await name.fill('Wipe log gaps <checked>');
   await name.blur();
   await capa.locator('.z-htmldisplay', { hasText: 'Statement of Finding' }).click();

@@ -4,8 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  closeForm, contextMenu, form, hub, logIn, menu, message, page, refreshButton, shot, stock, stockGrid, typeSlowly,
-  useBrowser, waitForValue,
+  closeForm, contextMenu, form, hub, logIn, menu, message, page, refreshButton, shot, stock, stockGrid, tab,
+  typeSlowly, useBrowser, waitForValue,
 } from './ui.mjs';
 
 useBrowser();
@@ -45,7 +45,7 @@ test('an RMA is issued for a sold item from the hub', async () => {
   const shown = await message(/^RMA reference RMA\d{7} Successfully created for Barcode DM000016$/);
   const rma = shown.match(/RMA\d{7}/)[0];
   await returns().locator('tbody tr', { hasText: 'DM000016' }).first().locator('td').nth(2).click();
-  await returns().locator('.z-tab', { hasText: 'RMA Details' }).first().click();
+  await tab(returns(), 'RMA Details').click();
   await waitForValue('TUniFReturns', rma);
   await returns().getByRole('button', { name: 'Received Good' }).click();
   await message('Item Taken Back Into Stock');

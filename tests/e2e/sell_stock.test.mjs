@@ -3,7 +3,9 @@
 // gone from the in-stock listing, then double-clicks a compound and sees its members.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { env, form, logIn, message, page, refreshStock, shot, stock, stockGrid, typeSlowly, useBrowser } from './ui.mjs';
+import {
+  env, form, logIn, message, page, refreshStock, shot, stock, stockGrid, typeSlowly, useBrowser,
+} from './ui.mjs';
 
 // The companion application's pages (the invoice) are not part of this server.
 useBrowser({ companion: true });

@@ -5,8 +5,7 @@ import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import {
-  closeForm, contextMenu, field, form, hub, logInToHub, menu, message, page, shot, tab, useBrowser,
-  waitForValue,
+  closeForm, contextMenu, field, form, hub, logInToHub, menu, message, page, shot, tab, useBrowser, waitForValue,
 } from './ui.mjs';
 
 // A mail server that accepts everything and keeps what it got.
@@ -121,7 +120,7 @@ test('My Calls: a double click opens the outcomes, Process records one', async (
   await calls.waitFor();
   assert.equal(await calls.locator('.z-grid td', { hasText: 'Acme Health Systems' }).count(), 0);
   await shot('sfa-03-my-calls');
-  await calls.locator('.z-close').first().click();
+  await closeForm(calls);
 });
 
 test('Broadcast Email: two ticked customers get the mail', async () => {

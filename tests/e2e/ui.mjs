@@ -4,13 +4,13 @@
 // are this file's; they are live bindings, set by useBrowser's before-hook. Every page of the
 // browser is watched by server.mjs: a console error or page error fails the running test.
 //
-// Every wait is for a state of the page (waitFor, waitForFunction): under load an answer of the
+// The helpers wait for a state of the page (waitFor, waitForFunction): under load an answer of the
 // server comes late, and a value read once right after an action may be the old one.
 import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { startBrowserSession } from './server.mjs';
 
-export const demoUser = { email: 'demo@zorv.example', password: 'Demo-1234' };
+const demoUser = { email: 'demo@zorv.example', password: 'Demo-1234' };
 // The demo admin's hand-over row: a start URL with it opens a form logged in.
 export const handOverGuid = '2F6C1E0A-4B7D-4C1E-9A3B-5D8E7F60A1B2';
 
@@ -124,9 +124,6 @@ async function choosePath(items, captions) {
   for (const c of captions.slice(0, -1)) await items.filter({ hasText: prefix(c) }).first().hover();
   await items.filter({ hasText: whole(captions.at(-1)) }).first().click();
 }
-
-// An item of a form's menu bar, by its whole caption.
-export const menuItem = (f, caption) => f.locator('.z-menubar .z-mi', { hasText: whole(caption) }).first();
 
 // Chooses from a form's menu bar, e.g. menu(hub(), 'Utilities', 'CAPA Maintenance').
 export const menu = (f, ...captions) => choosePath(f.locator('.z-menubar .z-mi'), captions);

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { env, form, logInToHub, menu, messages, page, shot, tab, useBrowser } from './ui.mjs';
+import { closeForm, env, form, logInToHub, menu, messages, page, shot, tab, useBrowser } from './ui.mjs';
 
 const failedResponses = [];
 
@@ -94,10 +94,9 @@ test('a token user logs in with the token credentials', async () => {
   await messages('Login Attempt: Email=tess@token.example', 'UniQGetUserDetails RecordCount: 1', 'Active Status: Y',
     'Login Successful: RespId=2', 'Error fetching Cindermint balance: The exchange bridge is not configured');
   // Trading opens after the login; this server has no exchange bridge.
-  const trading = page.locator('.z-form[data-form="TUniForm1"]');
+  const trading = form('TUniForm1');
   await trading.getByText('Cindermint Balance: 0.00').first().waitFor();
-  await trading.locator('.z-close').first().click();
-  await trading.waitFor({ state: 'detached' });
+  await closeForm(trading);
   await button('Create Wallet').waitFor();
   await shot('wallet-05-token-user');
 });
