@@ -15,7 +15,9 @@ useBrowser(() => {
   process.env.ZORV_WORD_LIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../words3000.txt');
   return {
     // Console and page errors fail a test anyway; an answer the server refused counts too.
-    ready: ({ page: p }) => p.on('response', (r) => { if (r.status() >= 400) failedResponses.push(r.status() + ' ' + r.url()); }),
+    ready: ({ page: p }) => {
+      p.on('response', (r) => { if (r.status() >= 400) failedResponses.push(r.status() + ' ' + r.url()); });
+    },
   };
 });
 
