@@ -2,7 +2,6 @@
 // edited and saved through UNIGUI_Mod_Item, and the rules by rights, company and restricted
 // access that enable parts of the form.
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include "session/hub_form.h"
@@ -15,14 +14,10 @@ using data::FieldType;
 
 const web::Color kRed = web::rgb(255, 0, 0), kGreen = web::rgb(0, 128, 0);
 
-// A number box's text as a number: empty is 0, anything else must be a whole number text.
+// A number box's text as a number: empty is 0, anything else must be a number as typed.
 std::optional<double> numberOf(const std::string& raw) {
-  const std::string t(data::trimmed(raw));
-  if (t.empty()) return 0.0;
-  char* end = nullptr;
-  const double d = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || !std::isfinite(d)) return std::nullopt;
-  return d;
+  if (data::trimmed(raw).empty()) return 0.0;
+  return data::decimalNumber(raw);
 }
 
 // Halves go to the even neighbour: 12.5 is 12, 13.5 is 14.
@@ -409,10 +404,12 @@ void TUniFormProcessStock::UniBSaveClick() {
     if (v.isNull()) p.paramByName(param).setAsInteger(0);
     else p.paramByName(param).setAsInteger(v.asInt64());
   };
+  // A combo's key as a number; a key that is not a number (or none) is no key at all rather
+  // than a silent 0, which would point the item at a row that does not exist.
   auto keyOf = [](const web::DBLookupComboBox& b) -> data::Value {
-    const std::string k = b.keyValue();
-    if (k.empty()) return {};
-    return data::Value(static_cast<long long>(std::atoll(k.c_str())));
+    const auto k = data::signedWholeNumber(b.keyValue());
+    if (!k) return {};
+    return data::Value(*k);
   };
   for (auto& param : p.params()) param->clear();
   setInt("ItemNo", f("ITEM_ID").value());

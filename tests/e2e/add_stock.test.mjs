@@ -1,38 +1,16 @@
 // Booking stock in a real browser: the demo employee arrives on Add Stock through the companion
 // application's hand-over log-in, books two items from a template found by search, and finds them
 // in Maintain Stock.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import {
+  env, form, handOverGuid, hub, menu, message, page, shot, stock, typeSlowly, useBrowser, waitForValue,
+} from './ui.mjs';
 
-const handOverGuid = '2F6C1E0A-4B7D-4C1E-9A3B-5D8E7F60A1B2';   // the demo admin's hand-over row
+// The companion application's label page is not part of this server.
+useBrowser({ companion: true });
 
-let env;
-let page;
-
-before(async () => {
-  env = await startDemoBrowser({
-  // The companion application's label page is not part of this server: answer it here.
-  setup: (context) => context.route('https://portal.zorv.example/**', (route) => route.fulfill({ contentType: 'text/html', body: 'labels' })),
-  });
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-
-const addStock = () => page.locator('.z-form[data-form="TUniFormAddStock"]');
-
-async function messageOk(text) {
-  const dlg = page.locator('.z-dialog');
-  await dlg.waitFor();
-  assert.equal(await dlg.locator('.z-dialog-text').textContent(), text);
-  await dlg.getByRole('button', { name: 'OK' }).click();
-  await dlg.waitFor({ state: 'detached' });
-}
+const addStock = () => form('TUniFormAddStock');
 
 test('the hand-over log-in opens Add Stock on the employee and location', async () => {
   await page.goto(`${env.server.url}?guid=${handOverGuid}&form=UniFormAddStock`);
@@ -44,14 +22,12 @@ test('the hand-over log-in opens Add Stock on the employee and location', async 
 });
 
 test('a template found by search fills its defaults', async () => {
-  const search = addStock().getByLabel('Template Search');
-  await search.focus();
-  await search.pressSequentially('Lati', { delay: 60 });
+  await typeSlowly(addStock().getByLabel('Template Search'), 'Lati', { focus: true });
   const result = addStock().locator('.z-grid td', { hasText: 'Latitude 5420 Laptop' });
   await result.waitFor();
   await shot('add-stock-02-search');
   await result.dblclick();
-  await page.waitForFunction(() => [...document.querySelectorAll('input')].some((i) => i.value === 'Latitude 5420 Laptop'));
+  await waitForValue(null, 'Latitude 5420 Laptop');
   assert.equal(await addStock().getByLabel('Weight', { exact: true }).inputValue(), '3.5');
   assert.equal(await addStock().getByLabel('UOM', { exact: true }).locator('option:checked').textContent(), 'LBS');
   assert.equal(await addStock().getByLabel('Resale or Scrap').locator('option:checked').textContent(), 'Sell');
@@ -61,7 +37,7 @@ test('a template found by search fills its defaults', async () => {
 test('a number that is no number is refused and the typed values stay', async () => {
   await addStock().getByLabel('Weight', { exact: true }).fill('3,5kg');
   await addStock().getByRole('button', { name: 'Submit and Retain' }).click();
-  await messageOk('Weight must be a number: "3,5kg"');
+  await message('Weight must be a number: "3,5kg"');
   assert.equal(await addStock().getByLabel('Weight', { exact: true }).inputValue(), '3,5kg');
 });
 
@@ -71,7 +47,7 @@ test('submitting books the items and opens the label page', async () => {
   await addStock().getByLabel('BOL #').fill('E2E-BOL-1');
   const popup = env.context.waitForEvent('page');
   await addStock().getByRole('button', { name: 'Submit and Retain' }).click();
-  await messageOk('2 Item(s) Added to Stock');
+  await message('2 Item(s) Added to Stock');
   const labels = await popup;
   await labels.waitForLoadState();
   assert.match(labels.url(), /redirbarcodeprintwin\.asp\?guid=[0-9A-F-]{36}%7C1$/);
@@ -85,12 +61,11 @@ test('choosing another customer drops the job chosen for the first', async () =>
   const jobs = addStock().locator('select:visible').filter({ has: page.locator('option', { hasText: /^100\d$/ }) });
   async function chooseCustomer(typed, name) {
     await customer.fill('');
-    await customer.focus();
-    await customer.pressSequentially(typed, { delay: 60 });
+    await typeSlowly(customer, typed, { focus: true });
     const row = addStock().locator('.z-grid td', { hasText: name });
     await row.waitFor();
     await row.dblclick();
-    await page.waitForFunction((n) => [...document.querySelectorAll('input')].some((i) => i.value === n), name);
+    await waitForValue(null, name);
   }
   await chooseCustomer('Acme', 'Acme Health Systems');
   await jobs.first().waitFor();
@@ -108,12 +83,11 @@ test('choosing another customer drops the job chosen for the first', async () =>
 test('the new items are listed in Maintain Stock', async () => {
   // No job in the job box: closing has no job to clock out of, and says so.
   await addStock().locator('.z-close').click();
-  await messageOk('No valid job selected');
+  await message('No valid job selected');
   await addStock().waitFor({ state: 'detached' });
-  await page.locator('.z-menubar').getByText('Process Stock', { exact: true }).first().click();
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  const rows = stock.locator('.z-grid tbody tr', { hasText: 'Latitude 5420 Laptop' }).filter({ hasText: /ZV\d{8}/ });
+  await menu(hub(), 'Process Stock');
+  await stock().waitFor();
+  const rows = stock().locator('.z-grid tbody tr', { hasText: 'Latitude 5420 Laptop' }).filter({ hasText: /ZV\d{8}/ });
   await rows.first().waitFor();
   assert.equal(await rows.count(), 2);
   await shot('add-stock-07-maintain-stock');

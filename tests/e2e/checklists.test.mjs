@@ -1,40 +1,18 @@
 // Running a checklist in a real browser: opened from Maintain Stock's menu, the safety inspection
 // gets one row per item, two results are ticked on the first item and the submission raises a CAPA.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loginToHub, startDemoBrowser } from './server.mjs';
+import { form, logInToHub, menu, messages, page, shot, stock, useBrowser } from './ui.mjs';
 
-let env;
-let page;
+useBrowser();
 
-before(async () => {
-  env = await startDemoBrowser();
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-const checklist = () => page.locator('.z-form[data-form="TUniFChecklist"]');
+const checklist = () => form('TUniFChecklist');
 const rows = () => checklist().locator('.z-checkcombo >> visible=true');
 
-// Answers the message box showing `text`; messages shown one after the other reuse the box.
-async function messageOk(text) {
-  const dlg = page.locator('.z-dialog', { has: page.locator('.z-dialog-text', { hasText: text }) });
-  await dlg.waitFor();
-  assert.equal(await dlg.locator('.z-dialog-text').textContent(), text);
-  await dlg.getByRole('button', { name: 'OK' }).click();
-  await dlg.waitFor({ state: 'detached' });
-}
-
 test('Maintain Stock opens Run Checklists for the employee', async () => {
-  const hub = await loginToHub(page, env.server.url);
-  await hub.locator('.z-menubar').getByText('Process Stock', { exact: true }).first().click();
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  await stock.locator('.z-menubar .z-mi', { hasText: /^Run Checklist$/ }).first().click();
+  await menu(await logInToHub(), 'Process Stock');
+  await stock().waitFor();
+  await menu(stock(), 'Run Checklist');
   await checklist().waitFor();
   await page.waitForFunction(() => /^Running ChecKlist for /.test(
     document.querySelector('.z-form[data-form="TUniFChecklist"] .z-caption')?.textContent ?? ''));
@@ -56,7 +34,6 @@ test('a checklist is answered and submitted with a CAPA', async () => {
   await checklist().getByText('Generate CAPA', { exact: true }).click();
   await shot('checklist-02-answered');
   await checklist().getByRole('button', { name: 'Submit Results' }).click();
-  await messageOk('Checklist results saved successfully.');
-  await messageOk('CAPA entry Created');
+  await messages('Checklist results saved successfully.', 'CAPA entry Created');
   await shot('checklist-03-submitted');
 });

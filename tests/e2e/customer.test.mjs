@@ -1,54 +1,21 @@
 // Customer Maintenance in a real browser: the demo employee logs in, opens Customer from the hub,
 // finds a demo customer by company name and last name, sorts the grid, and pages through the
 // customer's tabs, each showing that customer's lists.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import { form, logInToHub, menu, page, shot, tab, typeSlowly, useBrowser, waitForValue } from './ui.mjs';
 
-let env;
-let page;
+useBrowser();
 
-before(async () => {
-  env = await startDemoBrowser();
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-
-const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
-const customers = () => page.locator('.z-form[data-form="TUniFormCustomer"]');
+const customers = () => form('TUniFormCustomer');
 const grid = () => customers().locator('.z-grid').first();
 // The customer number the read-only box on the top panel (the form's first) shows: the current customer.
 const currentNumber = () => customers().locator('input[readonly]').first();
-
-async function typeSlowly(locator, text) {
-  await locator.click();
-  await locator.pressSequentially(text, { delay: 60 });
-}
-
-async function tab(caption) {
-  await customers().locator('.z-tab', { hasText: caption }).first().click();
-}
+const waitForCustomer = (number) => waitForValue('TUniFormCustomer', number, 'input[readonly]');
 
 test('the demo employee logs in and opens Customer from the hub', async () => {
-  await page.goto(env.server.url);
-  await login().waitFor();
-  const inputs = login().locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login().getByRole('button', { name: 'Login', exact: true }).click();
-  await login().waitFor({ state: 'detached' });
   // The log-in lands on Maintain Stock; closing it leaves the hub with its main menu.
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  await stock.locator('.z-close').first().click();
-  await stock.waitFor({ state: 'detached' });
-  const hub = page.locator('.z-form[data-form="TBrindlework"]');
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Customer$/ }).first().click();
+  await menu(await logInToHub(), 'Customer');
   await customers().waitFor();
   assert.equal(await customers().locator('.z-caption').first().textContent(), 'Customer Maintenance');
   await grid().locator('td', { hasText: 'Acme Health Systems' }).first().waitFor();
@@ -58,8 +25,7 @@ test('the demo employee logs in and opens Customer from the hub', async () => {
 
 test('a company-name search moves to the customer', async () => {
   await typeSlowly(customers().getByPlaceholder('Search Company Name'), 'Gran');
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll('.z-form[data-form="TUniFormCustomer"] input[readonly]')].some((i) => i.value === '7'));
+  await waitForCustomer('7');
   assert.equal(await currentNumber().inputValue(), '7');
   await shot('customer-02-search-company');
 });
@@ -71,8 +37,7 @@ test('a last-name search with hostile text changes nothing, a real one moves', a
   assert.equal(await page.locator('.z-dialog').count(), 0);
   await last.fill('');
   await typeSlowly(last, 'Hal');
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll('.z-form[data-form="TUniFormCustomer"] input[readonly]')].some((i) => i.value === '2'));
+  await waitForCustomer('2');
 });
 
 test('a title click sorts the grid by that column', async () => {
@@ -89,23 +54,23 @@ test('a title click sorts the grid by that column', async () => {
 });
 
 test('paging through the tabs shows the current customer', async () => {
-  await tab('Customer Detail');
+  await tab(customers(), 'Customer Detail').click();
   await customers().getByLabel('Family Name').waitFor();
   assert.equal(await customers().getByLabel('Family Name').inputValue(), 'Hale');
   assert.equal(await customers().getByLabel('Company Name', { exact: true }).inputValue(), 'Brightline Bank');
   await shot('customer-04-detail');
   for (const caption of ['Routes', 'Recycle List', 'Equipment', 'Interractions', 'Notes']) {
-    await tab(caption);
+    await tab(customers(), caption).click();
     await page.waitForTimeout(200);
     await shot('customer-05-' + caption.toLowerCase().replace(/ /g, '-'));
   }
-  await tab('Data Bearing Devices');
+  await tab(customers(), 'Data Bearing Devices').click();
   await page.waitForTimeout(200);
   await shot('customer-06-devices');
-  await tab('Invoices');
+  await tab(customers(), 'Invoices').click();
   await page.waitForTimeout(200);
   await shot('customer-07-invoices');
-  await tab('Events/Jobs');
+  await tab(customers(), 'Events/Jobs').click();
   await page.waitForFunction(() =>
     [...document.querySelectorAll('.z-form[data-form="TUniFormCustomer"] input')].some((i) => i.placeholder === 'Search Job #' && !i.disabled && i.value === '0'));
   await shot('customer-08-events');

@@ -2,42 +2,21 @@
 // dashboard from Maintain Stock, ticks and selects a location, sees the pie, drills into a
 // category and reads a role's productivity; then reports an incident, works on its detail, saves
 // the graph picture and closes the incident.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import {
+  contextMenu, env, form, handOverGuid, literal, logIn, menu, message, page, shot, tab, useBrowser,
+} from './ui.mjs';
 
-const handOverGuid = '2F6C1E0A-4B7D-4C1E-9A3B-5D8E7F60A1B2';
-let env;
-let page;
+useBrowser();
 
-before(async () => {
-  env = await startDemoBrowser();
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-const form = (name) => page.locator(`.z-form[data-form="${name}"]`);
 const dash = () => form('TUniFDashboard');
 const portal = () => form('TMainFormActivity');
-const tab = (f, caption) => f.locator('[data-tab]', { hasText: new RegExp(`^${caption}$`) }).first();
 const treeNode = (text) => dash().locator('.z-tree-node', { has: page.locator('.z-tree-text', { hasText: new RegExp(`^${text}$`) }) }).first();
-const dialogButton = (name) => page.locator('.z-dialog').getByRole('button', { name, exact: true });
 const visibleGrid = (f) => f.locator('.z-grid-wrap:visible').first();
 
 test('the dashboard opens from Maintain Stock with the organisation tree', async () => {
-  await page.goto(env.server.url);
-  const login = form('TUniFormLogin');
-  await login.waitFor();
-  const inputs = login.locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login.getByRole('button', { name: 'Login', exact: true }).click();
-  await form('TUniFormProcessStock').waitFor();
-  await form('TUniFormProcessStock').locator('.z-mi', { hasText: /^CO2 Dashboard$/ }).click();
+  await menu(await logIn(), 'CO2 Dashboard');
   await dash().waitFor();
   assert.match(await dash().locator('.z-tree-title').textContent(), /Continent Level/);
   await treeNode('Main Warehouse').waitFor();
@@ -61,8 +40,7 @@ test('drilling into a category asks first and narrows the rows', async () => {
   const first = visibleGrid(dash()).locator('tbody tr').first().locator('td[data-col="3"]');
   const category = (await first.textContent()).trim();
   await first.click();
-  await page.locator('.z-dialog', { hasText: `Would you like to Drill Into ${category}` }).waitFor();
-  await dialogButton('Yes').click();
+  await message(new RegExp(`Would you like to Drill Into ${literal(category)}`), { button: 'Yes' });
   await page.waitForFunction(() => [...document.querySelectorAll('select')].some((s) => s.selectedOptions[0]?.textContent === 'Category'));
   await shot('dashboard-03-drill');
 });
@@ -109,8 +87,7 @@ test('an incident is reported, worked on, pictured and closed', async () => {
 
   await tab(portal(), 'Reported Incidents').click();
   await tab(portal(), 'Incidents Reported').click();
-  await row.locator('td[data-col="1"]').click({ button: 'right' });
-  await page.locator('.z-popup:not([hidden]) .z-mi', { hasText: /^Close Incident$/ }).click();
+  await contextMenu(row.locator('td[data-col="1"]'), 'Close Incident');
   await row.waitFor({ state: 'detached' });
   await shot('incident-02-closed');
 });

@@ -1,60 +1,29 @@
 // Typing into data-bound controls in a real browser: a customer's notes typed and left without
 // moving to another customer are saved when the form closes and are there when it opens again;
 // text boxes stop at their field's size.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import { closeForm, form, hub, idle, logInToHub, menu, newPage, page, shot, tab, useBrowser } from './ui.mjs';
 
-let env;
-let page;
-const pageErrors = [];
+useBrowser();
 
-before(async () => {
-  env = await startDemoBrowser();
-  page = env.page;
-  page.on('pageerror', (e) => pageErrors.push(String(e)));
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const customers = () => page.locator('.z-form[data-form="TUniFormCustomer"]');
-const hub = () => page.locator('.z-form[data-form="TBrindlework"]');
+const customers = () => form('TUniFormCustomer');
 const notes = () => customers().locator('.z-memo textarea').first();
 const note = 'Dock 3 only, call "Kim" <before> noon & bring the seal tags.';
 
-async function tab(caption) {
-  await customers().locator('.z-tab', { hasText: caption }).first().click();
-}
-
 async function openCustomer() {
-  await hub().locator('.z-menubar .z-mi', { hasText: /^Customer$/ }).first().click();
+  await menu(hub(), 'Customer');
   await customers().waitFor();
 }
 
 async function openNotes() {
-  await tab('Customer Detail');
-  await tab('Notes');
+  await tab(customers(), 'Customer Detail').click();
+  await tab(customers(), 'Notes').click();
   await notes().waitFor();
 }
 
-async function logIn() {
-  await page.goto(env.server.url);
-  const login = page.locator('.z-form[data-form="TUniFormLogin"]');
-  await login.waitFor();
-  const inputs = login.locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login.getByRole('button', { name: 'Login', exact: true }).click();
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  await stock.locator('.z-close').first().click();
-  await stock.waitFor({ state: 'detached' });
-}
-
 test('the demo employee logs in and opens a customer\'s notes', async () => {
-  await logIn();
+  await logInToHub();
   await openCustomer();
   await openNotes();
 });
@@ -62,18 +31,17 @@ test('the demo employee logs in and opens a customer\'s notes', async () => {
 test('notes typed and left are saved when the form closes and shown when it opens again', async () => {
   await notes().fill('');
   await notes().pressSequentially(note, { delay: 5 });
-  await env.shot('data-entry-01-typed');
-  await customers().locator('.z-close').first().click();
-  await customers().waitFor({ state: 'detached' });
+  await shot('data-entry-01-typed');
+  await closeForm(customers());
   assert.equal(await page.locator('.z-dialog').count(), 0);
   await openCustomer();
   await openNotes();
   assert.equal(await notes().inputValue(), note);
-  await env.shot('data-entry-02-reopened');
+  await shot('data-entry-02-reopened');
 });
 
 test('a text box stops at its field\'s size', async () => {
-  await tab('Customer Detail');
+  await tab(customers(), 'Customer Detail').click();
   const family = customers().getByLabel('Family Name');
   await family.waitFor();
   const max = Number(await family.getAttribute('maxlength'));
@@ -90,14 +58,12 @@ test('notes left in a page the user closes are saved', async () => {
   await openNotes();
   await notes().fill(later);
   // Something else of the page is used, so the server holds the typed text in its edit buffer.
-  await tab('Routes');
-  await page.waitForFunction(() => !document.body.classList.contains('z-busy'));
+  await tab(customers(), 'Routes').click();
+  await idle();
   await page.close({ runBeforeUnload: true });
-  page = await env.context.newPage();
-  page.on('pageerror', (e) => pageErrors.push(String(e)));
-  await logIn();
+  await newPage();
+  await logInToHub();
   await openCustomer();
   await openNotes();
   assert.equal(await notes().inputValue(), later);
-  assert.deepEqual(pageErrors, []);
 });

@@ -1,49 +1,23 @@
 // The framework in a real browser: the check form's controls, dialogs, download, modal form,
 // pushed progress, menus and tabs; forged requests; and a clean stop on SIGTERM.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { allowBrowserErrors, chromiumFlags, launchBrowser, startServer } from './server.mjs';
+import { allowBrowserErrors, chromiumFlags } from './server.mjs';
+import { env, form, idle, message, page, shot, useBrowser } from './ui.mjs';
 
-let server;
-let browser;
-let context;
-let page;
-const shots = process.env.ZORV_E2E_SHOTS;   // a folder for screenshots, when set
-
-before(async () => {
-  server = await startServer(['--test-forms']);
-  browser = await launchBrowser({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
-  context = browser.context;
-  page = context.pages()[0] || await context.newPage();
-  page.setDefaultTimeout(10000);
+// The framework's check forms on a server without the demo data; screenshots of the window only.
+useBrowser({
+  demo: false, args: ['--test-forms'], viewport: { width: 1280, height: 800 }, timeout: 10000, fullPage: false,
 });
 
-after(async () => {
-  await browser?.close();
-  if (server) await server.stop();
-});
-
-async function shot(name) {
-  if (shots) await page.screenshot({ path: path.join(shots, name + '.png') });
-}
-
-const form = () => page.locator('.z-form[data-form="TFrameworkCheckForm"]');
-const result = () => form().locator('.z-label').filter({ hasNotText: 'Right-click' }).first();
-
-async function dialogAnswer(text, button) {
-  const dlg = page.locator('.z-dialog');
-  await assert.doesNotReject(dlg.waitFor());
-  assert.equal(await dlg.locator('.z-dialog-text').textContent(), text);
-  await dlg.locator(`button:text-is("${button}")`).click();
-  await dlg.waitFor({ state: 'detached' });
-}
+const checkForm = () => form('TFrameworkCheckForm');
+const result = () => checkForm().locator('.z-label').filter({ hasNotText: 'Right-click' }).first();
 
 test('a session opens on the main form with the session title', async () => {
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   assert.equal(await page.title(), 'ZORV Lite');
-  assert.equal(await form().locator('.z-caption').textContent(), 'Framework check');
+  assert.equal(await checkForm().locator('.z-caption').textContent(), 'Framework check');
   await shot('01-opened');
 });
 
@@ -51,7 +25,7 @@ test('typed text reaches the handler and hostile text shows as text', async () =
   const hostile = '<b>"Ann"</b>';
   await page.getByLabel('Name').fill(hostile);
   await page.getByRole('button', { name: 'Greet' }).click();
-  await dialogAnswer('Greetings sent to ' + hostile, 'OK');
+  await message('Greetings sent to ' + hostile);
   assert.equal(await result().textContent(), `Hello ${hostile}, from 08/06/2025`);
   assert.equal(await page.locator('b').count(), 0);
   await shot('02-greeted');
@@ -59,10 +33,10 @@ test('typed text reaches the handler and hostile text shows as text', async () =
 
 test('a confirmation answer reaches its callback', async () => {
   await page.getByRole('button', { name: 'Delete' }).click();
-  await dialogAnswer('Confirm you wish to delete Item Barcode <b>"Ann"</b>', 'No');
+  await message('Confirm you wish to delete Item Barcode <b>"Ann"</b>', { button: 'No' });
   await page.waitForFunction(() => document.body.innerText.includes('Kept'));
   await page.getByRole('button', { name: 'Delete' }).click();
-  await dialogAnswer('Confirm you wish to delete Item Barcode <b>"Ann"</b>', 'Yes');
+  await message('Confirm you wish to delete Item Barcode <b>"Ann"</b>', { button: 'Yes' });
   await page.waitForFunction(() => document.body.innerText.includes('Deleted'));
 });
 
@@ -77,7 +51,7 @@ test('a download from memory arrives with its name and bytes', async () => {
 
 test('a modal form masks the page and reports its result when closed', async () => {
   await page.getByRole('button', { name: 'Open dialog' }).click();
-  const dialog = page.locator('.z-form[data-form="TFrameworkCheckDialog"]');
+  const dialog = form('TFrameworkCheckDialog');
   await dialog.waitFor();
   assert.equal(await dialog.locator('.z-mask').count(), 1);
   assert.equal(await dialog.locator('input').inputValue(), '<b>"Ann"</b>');
@@ -119,7 +93,7 @@ test('check boxes, tabs, menus and the popup menu', async () => {
 
   await page.getByText('Tools').hover();
   await page.getByText('About...').click();
-  await dialogAnswer('ZORV Lite framework check', 'OK');
+  await message('ZORV Lite framework check');
 
   await page.getByText('Right-click here').click({ button: 'right' });
   await page.locator('.z-popup:not([hidden])').waitFor();
@@ -158,15 +132,9 @@ test('the data grid pages, ticks rows across pages and reports clicked cells', a
 });
 
 test('controls inside a disabled group box are inert in the browser and refused by the server', async () => {
-  const problems = [];
-  const onConsole = (m) => { if (m.type() === 'error') problems.push(m.text()); };
-  const onError = (e) => problems.push(String(e));
-  page.on('console', onConsole);
-  page.on('pageerror', onError);
-  const group = form().locator('fieldset.z-group', { hasText: 'Lockable group' });
+  const group = checkForm().locator('fieldset.z-group', { hasText: 'Lockable group' });
   const inside = group.getByRole('button', { name: 'Inside', exact: true });
   const clicks = group.locator('.z-label');
-  const idle = () => page.waitForFunction(() => !document.body.classList.contains('z-busy'));
 
   await inside.click();
   await page.waitForFunction(() => document.body.textContent.includes('Inside clicks: 1'));
@@ -193,9 +161,6 @@ test('controls inside a disabled group box are inert in the browser and refused 
   await page.waitForFunction(() => !document.querySelector('fieldset.z-group[inert]'));
   await inside.click();
   await page.waitForFunction(() => document.body.textContent.includes('Inside clicks: 2'));
-  page.off('console', onConsole);
-  page.off('pageerror', onError);
-  assert.deepEqual(problems, []);
 });
 
 test('an event too large to accept says so on screen, and the value goes with the next event', async () => {
@@ -203,11 +168,7 @@ test('an event too large to accept says so on screen, and the value goes with th
   const name = page.getByLabel('Name');
   await name.fill('x'.repeat(5 * 1024 * 1024));
   await page.getByRole('button', { name: 'Greet' }).click();
-  const dlg = page.locator('.z-dialog');
-  await dlg.waitFor();
-  assert.equal(await dlg.locator('.z-dialog-text').textContent(), 'The data sent is too large to be accepted.');
-  await shot('framework-too-large');
-  await dlg.getByRole('button', { name: 'OK' }).click();
+  await message('The data sent is too large to be accepted.', { shot: 'framework-too-large' });
   await name.fill('Ann');
   await page.getByRole('button', { name: 'Greet' }).click();
   await page.waitForFunction(() => document.body.innerText.includes('Hello Ann'));
@@ -228,7 +189,7 @@ test('an event whose answer was lost is sent again with its number and answered 
   });
   await page.getByLabel('Name').fill('Bo');
   await page.getByRole('button', { name: 'Greet' }).click();
-  await dialogAnswer('Greetings sent to Bo', 'OK');
+  await message('Greetings sent to Bo');
   await page.unroute('**/event');
   assert.equal(await result().textContent(), 'Hello Bo, from 08/06/2025');
   assert.ok(sent.length >= 2);
@@ -238,12 +199,12 @@ test('an event whose answer was lost is sent again with its number and answered 
 
 test('an uploaded file reaches its handler, larger than an event without files may be', async () => {
   const bytes = Buffer.alloc(6 * 1024 * 1024, 7);
-  await form().locator('input[type=file]').setInputFiles({ name: 'scan.bin', mimeType: 'application/octet-stream', buffer: bytes });
+  await checkForm().locator('input[type=file]').setInputFiles({ name: 'scan.bin', mimeType: 'application/octet-stream', buffer: bytes });
   await page.waitForFunction(() => document.body.innerText.includes('Received scan.bin (6291456 bytes)'));
   // The page posts url-encoded events again afterwards.
   await page.getByLabel('Name').fill('Cy');
   await page.getByRole('button', { name: 'Greet' }).click();
-  await dialogAnswer('Greetings sent to Cy', 'OK');
+  await message('Greetings sent to Cy');
 });
 
 test('the refresh key does not leave the session', async () => {
@@ -258,21 +219,19 @@ test('events without the session cookie or with a forged token run nothing', asy
   const outsider = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: chromiumFlags });
   try {
     const other = await outsider.newPage();
-    const r = await other.request.post(server.url + 'event', { headers: { 'X-Zorv-Session': token }, form: { _c: 'c1', _e: 'click' } });
+    const r = await other.request.post(env.server.url + 'event', { headers: { 'X-Zorv-Session': token }, form: { _c: 'c1', _e: 'click' } });
     assert.equal(r.status(), 410);
   } finally {
     await outsider.close();
   }
-  const r2 = await page.request.post(server.url + 'event', {
+  const r2 = await page.request.post(env.server.url + 'event', {
     headers: { 'X-Zorv-Session': 'f'.repeat(32), 'HX-Request': 'true' }, form: { _c: 'c1', _e: 'click' } });
   assert.match(await r2.text(), /Your session has ended/);
 });
 
 test('the server ends cleanly on SIGTERM', async () => {
-  await context.close();
-  context = null;
-  const { code, signal } = await server.stop();
-  server = null;
+  await env.context.close();
+  const { code, signal } = await env.server.stop();
   assert.equal(signal, null);
   assert.equal(code, 0);
 });

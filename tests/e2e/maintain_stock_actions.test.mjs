@@ -1,61 +1,21 @@
 // Maintain Stock's actions in a real browser: the demo employee edits and saves an item on the
 // detail page, scraps two ticked rows, opens an item's history from the row menu, clocks in and
 // out of a job and downloads the register.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import {
+  contextMenu, env, gridTitle, logIn, message, page, recordCount, rowCells, shot, stock, stockGrid, useBrowser,
+  waitForTitleChange,
+} from './ui.mjs';
 
-let env;
-let page;
+useBrowser({ companion: true });
 
-before(async () => {
-  env = await startDemoBrowser({
-    // The companion application's pages are not part of this server: answer them here.
-    setup: (context) => context.route(/^https:\/\/[^/]*zorv\.example\//,
-      (route) => route.fulfill({ contentType: 'text/html', body: 'companion page' })),
-  });
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
-const stock = () => page.locator('.z-form[data-form="TUniFormProcessStock"]');
-const grid = () => stock().locator('.z-grid-wrap').first();
-const title = async () => (await grid().locator('.z-grid-title').textContent()).trim();
-const rowCells = (n) => grid().locator('tbody tr').nth(n).locator('td');
-const menuItem = (caption) => page.locator('.z-popup .z-mi, .z-popup [role=menuitem], .z-popup li', { hasText: caption }).first();
-
-async function messageOk(text) {
-  const dlg = page.locator('.z-dialog');
-  await dlg.waitFor();
-  const shown = await dlg.locator('.z-dialog-text').textContent();
-  if (text instanceof RegExp) assert.match(shown, text);
-  else assert.equal(shown, text);
-  await dlg.getByRole('button', { name: 'OK' }).click();
-  await dlg.waitFor({ state: 'detached' });
-  return shown;
-}
-
-async function rowMenu(row, caption) {
-  await rowCells(row).nth(3).click({ button: 'right' });
-  await page.locator('.z-popup:not([hidden])').waitFor();
-  await menuItem(caption).click();
-}
+const rowMenu = (row, caption) => contextMenu(rowCells(row).nth(3), caption);
 
 test('the demo employee logs in to the stock register', async () => {
-  await page.goto(env.server.url);
-  await login().waitFor();
-  const inputs = login().locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login().getByRole('button', { name: 'Login', exact: true }).click();
-  await stock().waitFor();
-  await grid().locator('.z-grid-title').waitFor();
-  assert.match(await title(), /^Total Records Returned = \d+/);
+  await logIn();
+  await stockGrid().locator('.z-grid-title').waitFor();
+  assert.match(await gridTitle(), /^Total Records Returned = \d+/);
   await shot('stock-actions-01-grid');
 });
 
@@ -70,19 +30,20 @@ test('an item edited on the detail page is saved', async () => {
   await stock().getByLabel('Internal Value').fill('12.5');
   await shot('stock-actions-02-detail');
   await stock().getByRole('button', { name: 'Save Changes' }).click();
-  await messageOk('Changes Saved to Database');
+  await message('Changes Saved to Database');
   assert.equal(await name.inputValue(), 'Edited in the browser <b>"quoted"</b>');
   assert.equal(await stock().getByLabel('Internal Value').inputValue(), '12');
   await stock().getByLabel('Gross Weight').fill('3,5kg');
   await stock().getByRole('button', { name: 'Save Changes' }).click();
-  await messageOk('"Gross Weight" is not a number: nothing was saved.');
+  await message('"Gross Weight" is not a number: nothing was saved.');
   await stock().getByText('Stock Grid', { exact: true }).click();
-  await grid().waitFor();
+  await stockGrid().waitFor();
 });
 
 test('two ticked rows are scrapped on the chosen date', async () => {
-  const before = await title();
-  const ticks = grid().locator('tbody tr input[type=checkbox]');
+  const before = await recordCount();
+  const title = await gridTitle();
+  const ticks = stockGrid().locator('tbody tr input[type=checkbox]');
   await ticks.nth(1).check();
   await ticks.nth(2).check();
   await stock().getByRole('button', { name: 'Scrap Selected Items' }).click();
@@ -91,12 +52,9 @@ test('two ticked rows are scrapped on the chosen date', async () => {
   await shot('stock-actions-03-scrap-date');
   await panel.locator('input[type=date]').fill('2026-03-04');
   await panel.getByRole('button', { name: 'Set Date' }).click();
-  await messageOk('Scrap/Destroy date posted is 2026-03-04');
-  await page.waitForFunction(
-    (b) => document.querySelector('.z-form[data-form="TUniFormProcessStock"] .z-grid-title')?.textContent.trim() !== b,
-    before);
-  const after = Number((await title()).match(/Total Records Returned = (\d+)/)[1]);
-  assert.equal(after, Number(before.match(/Total Records Returned = (\d+)/)[1]) - 2);
+  await message('Scrap/Destroy date posted is 2026-03-04');
+  await waitForTitleChange(title);
+  assert.equal(await recordCount(), before - 2);
 });
 
 test('"Show History" opens the item\'s history in a new window', async () => {
@@ -111,12 +69,12 @@ test('"Show History" opens the item\'s history in a new window', async () => {
 
 test('clocking in shows the reminder and clocking out hides it', async () => {
   await rowMenu(0, 'Clock in to Selected Job');
-  await messageOk(/^Clocked in to Job # \d+$/);
+  await message(/^Clocked in to Job # \d+$/);
   const reminder = page.locator('.z-fpanel', { hasText: 'Adding time to Job' });
   await reminder.waitFor();
   await shot('stock-actions-04-clocked-in');
   await rowMenu(0, 'Clock out from Selected Job');
-  await messageOk(/^Clocked out of Job # \d+$/);
+  await message(/^Clocked out of Job # \d+$/);
   await reminder.waitFor({ state: 'hidden' });
 });
 

@@ -1,53 +1,28 @@
 // Process Throughput, Job Status, CAPA Maintenance and the warehouse viewer in a real browser:
 // the demo employee opens each from the hub. Any console error fails the run.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { loginToHub, startDemoBrowser } from './server.mjs';
+import { closeForm, field, form, hub, logInToHub, menu, page, shot, tab, useBrowser, waitForValue } from './ui.mjs';
 
-let env;
-let page;
-let hub;
-
-before(async () => {
-  env = await startDemoBrowser();
-  page = env.page;
+useBrowser({
   // A stand-in for the tile-editor page: it shows what the plan endpoint answers it.
-  const dir = path.join(env.server.dir, 'files', 'tile-editor');
-  mkdirSync(dir, { recursive: true });
-  writeFileSync(path.join(dir, 'index.html'), `<!doctype html><html><body><pre id="plan">loading</pre>
+  ready: ({ server }) => {
+    const dir = path.join(server.dir, 'files', 'tile-editor');
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(path.join(dir, 'index.html'), `<!doctype html><html><body><pre id="plan">loading</pre>
 <script src="plan.js"></script></body></html>`);
-  writeFileSync(path.join(dir, 'plan.js'), `
+    writeFileSync(path.join(dir, 'plan.js'), `
 const id = new URLSearchParams(location.search).get('sclocation_id');
 fetch('/files/tile-editor/warehouseplan/GET/' + id).then((r) => r.text()).then((t) => {
   document.getElementById('plan').textContent = t;
 });`);
+  },
 });
-
-after(async () => {
-  await env?.close();
-});
-
-const form = (name) => page.locator(`.z-form[data-form="${name}"]`);
-const shot = (name) => env.shot(name);
-const dialog = () => page.locator('.z-dialog').last();
-
-async function closeMessage(expected) {
-  await dialog().waitFor();
-  assert.match(await dialog().textContent(), expected);
-  await dialog().getByRole('button').first().click();
-  await page.locator('.z-dialog').waitFor({ state: 'detached' });
-}
-
-async function menu(top, item) {
-  if (top) await hub.locator('.z-menubar .z-mi', { hasText: new RegExp(`^${top}`) }).first().hover();
-  await hub.locator('.z-menubar .z-mi', { hasText: new RegExp(`^${item}$`) }).first().click();
-}
 
 test('Process Throughput lists the jobs and opens Job Status', async () => {
-  hub = await loginToHub(page, env.server.url);
-  await menu(null, 'Process Throughput');
+  await menu(await logInToHub(), 'Process Throughput');
   const pt = form('TMainForm');
   await pt.waitFor();
   await pt.getByText('Welcome back Dana!').waitFor();
@@ -63,31 +38,30 @@ test('Process Throughput lists the jobs and opens Job Status', async () => {
   const status = form('TUniFormStatus');
   await status.waitFor();
   await status.locator('td', { hasText: 'Dana Demo' }).first().waitFor();
-  await status.locator('.z-tab', { hasText: /^Job Status$/ }).first().click();
+  await tab(status, 'Job Status').click();
   await status.getByText('Show Yet to Start').click();
   await shot('operations-02-job-status');
-  await status.locator('.z-close').first().click();
-  await status.waitFor({ state: 'detached' });
+  await closeForm(status);
   const download = page.waitForEvent('download');
   await pt.getByRole('button', { name: 'Export To Excel' }).click();
   assert.equal((await download).suggestedFilename(), 'export.xlsx');
   const ownExport = page.waitForEvent('download');
   await pt.locator('.z-grid-export').click();
   assert.equal((await ownExport).suggestedFilename(), 'export.xlsx');
-  await pt.locator('.z-close').first().click();
-  await pt.waitFor({ state: 'detached' });
+  await closeForm(pt);
 });
 
 test('a CAPA finding is edited, saved and there when the form opens again', async () => {
-  await menu('Utilities', 'CAPA Maintenance');
+  await menu(hub(), 'Utilities', 'CAPA Maintenance');
   const capa = form('TUniFCAPA');
   await capa.waitFor();
   await capa.locator('td', { hasText: 'R2 Internal Audit' }).first().click();
-  await capa.locator('.z-tab', { hasText: 'View CAPA Detail' }).first().click();
-  const name = capa.locator('.z-field', { has: page.locator('label', { hasText: /^CAPA Name$/ }) }).locator('input');
-  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFCAPA"] input')]
-    .some((i) => i.value === 'Data wipe log gaps'));
+  await tab(capa, 'View CAPA Detail').click();
+  const name = field(capa, 'CAPA Name').locator('input');
+  await waitForValue('TUniFCAPA', 'Data wipe log gaps');
   await capa.locator('.z-navigator button', { hasText: 'Edit' }).click();
+  // Typing before the answer to Edit would be overwritten by it: the record is in edit once Post is on.
+  await capa.locator('.z-navigator button:not([disabled])', { hasText: /^Post$/ }).waitFor();
   await name.fill('Wipe log gaps <checked>');
   await name.blur();
   await capa.locator('.z-htmldisplay', { hasText: 'Statement of Finding' }).click();
@@ -100,20 +74,18 @@ test('a CAPA finding is edited, saved and there when the form opens again', asyn
   await capa.getByRole('button', { name: 'Save and Close' }).click();
   await capa.waitFor({ state: 'detached' });
 
-  await menu('Utilities', 'CAPA Maintenance');
+  await menu(hub(), 'Utilities', 'CAPA Maintenance');
   await capa.waitFor();
   await capa.locator('td', { hasText: 'R2 Internal Audit' }).first().click();
-  await capa.locator('.z-tab', { hasText: 'View CAPA Detail' }).first().click();
-  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFCAPA"] input')]
-    .some((i) => i.value === 'Wipe log gaps <checked>'));
+  await tab(capa, 'View CAPA Detail').click();
+  await waitForValue('TUniFCAPA', 'Wipe log gaps <checked>');
   const frame = capa.locator('.z-htmldisplay', { hasText: 'Statement of Finding' }).frameLocator('iframe');
   await frame.getByText('Four certificates missing.').waitFor();
-  await capa.locator('.z-close').first().click();
-  await capa.waitFor({ state: 'detached' });
+  await closeForm(capa);
 });
 
 test('the warehouse viewer frames the page, which reads the default plan', async () => {
-  await menu('Warehouse', 'View...');
+  await menu(hub(), 'Warehouse', 'View...');
   const viewer = form('TfrmWareHouseViewer');
   await viewer.waitFor();
   // The caption names the location once the viewer has read it, which may take a second answer.

@@ -3,41 +3,21 @@
 // adds a route with weekly timing and a member, shows a day's pickups on the route map and changes
 // their order; adds a column to a custom report and runs it; then the report viewer opens by
 // its start URL.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loginToHub, startDemoBrowser } from './server.mjs';
+import {
+  contextMenu, env, form, logIn, logInToHub, menu, message, page, popupMenu, shot, tab, useBrowser, waitForValue,
+} from './ui.mjs';
 
 const itemReportGuid = 'A41F0C3E-6B2D-4E8A-9C17-2D5B8E0F3A61';
-let env;
-let page;
+useBrowser();
 
-before(async () => {
-  env = await startDemoBrowser();
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-const form = (name) => page.locator(`.z-form[data-form="${name}"]`);
 const schedule = () => form('TUniFSchedule');
 const routes = () => form('TUniFRoutes');
-const tab = (f, caption) => f.locator('[data-tab]', { hasText: new RegExp(`^${caption}$`) }).first();
-const popupItem = (caption) => page.locator('.z-popup:not([hidden]) .z-mi', { hasText: new RegExp(`^${caption}$`) });
 const visibleGrid = (f) => f.locator('.z-grid-wrap:visible').first();
 
 test('Scheduling lists the pickups of the chosen dates', async () => {
-  await page.goto(env.server.url);
-  const login = form('TUniFormLogin');
-  await login.waitFor();
-  const inputs = login.locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login.getByRole('button', { name: 'Login', exact: true }).click();
-  await form('TUniFormProcessStock').waitFor();
-  await form('TUniFormProcessStock').locator('.z-mi.z-has-sub > span', { hasText: /^Scheduling$/ }).first().click();
+  await (await logIn()).locator('.z-mi.z-has-sub > span', { hasText: /^Scheduling$/ }).first().click();
   await schedule().waitFor();
   const dates = schedule().locator('input[type=date]');
   await dates.nth(0).fill('2026-03-01');
@@ -54,8 +34,7 @@ test('Scheduling lists the pickups of the chosen dates', async () => {
 test('Show Route Detail opens route maintenance with the weekly rule ticked', async () => {
   const row = visibleGrid(schedule()).locator('tbody tr', { hasText: 'Downtown Weekly' }).first();
   await row.locator('td[data-col="2"]').click();
-  await row.locator('td[data-col="2"]').click({ button: 'right' });
-  await popupItem('Show Route Detail').click();
+  await contextMenu(row.locator('td[data-col="2"]'), 'Show Route Detail');
   await routes().waitFor();
   assert.match(await routes().textContent(), /Currently looking at Route Downtown Weekly/);
   assert.ok(await routes().getByLabel('Weekly Pickups').isChecked());
@@ -74,20 +53,19 @@ test('a new route gets weekly timing and a member', async () => {
   await routes().locator('select').filter({ has: page.locator('option', { hasText: 'Wednesday' }) }).first()
     .selectOption({ label: 'Wednesday' });
   await routes().getByRole('button', { name: 'Save Changes', exact: true }).click();
-  await page.locator('.z-dialog', { hasText: 'Route details updated successfully.' }).waitFor();
-  await page.locator('.z-dialog').getByRole('button', { name: 'OK', exact: true }).click();
+  await message('Route details updated successfully.');
   await shot('routes-02-timing-saved');
 
   await tab(routes(), 'Route Members').click();
   await visibleGrid(routes()).locator('th').first().click({ button: 'right' });
+  await page.locator('.z-popup:not([hidden])').first().waitFor();
   await shot('routes-03-members-menu');
-  await popupItem('Add Customer to Route').click();
+  await popupMenu('Add Customer to Route');
   await routes().locator('input[type=text]:visible').fill('Evergreen');
   const found = routes().locator('.z-grid-wrap:visible tbody tr', { hasText: 'Evergreen Labs' }).last();
   await found.waitFor();
   await found.dblclick();
-  await page.locator('.z-dialog', { hasText: 'Customer Added to Route Browser Loop' }).waitFor();
-  await page.locator('.z-dialog').getByRole('button', { name: 'OK', exact: true }).click();
+  await message('Customer Added to Route Browser Loop');
   await visibleGrid(routes()).locator('tbody tr', { hasText: 'Evergreen Labs' }).first().waitFor();
   await shot('routes-03-member');
 });
@@ -107,8 +85,7 @@ test('the route map shows the pickups and their order changes', async () => {
   await (await again).close();
   const row = visibleGrid(schedule()).locator('tbody tr', { hasText: 'Downtown Weekly' }).first();
   await row.waitFor();
-  await row.locator('td[data-col="2"]').click({ button: 'right' });
-  await popupItem('Show Route on Map').click();
+  await contextMenu(row.locator('td[data-col="2"]'), 'Show Route on Map');
   const map = form('TUniFRouteMap');
   await map.waitFor();
   await map.locator('.z-map[data-drawn="4"]').waitFor();
@@ -127,8 +104,7 @@ test('the route map shows the pickups and their order changes', async () => {
   const ask = page.locator('.z-dialog', { hasText: 'Please enter Preferred Sort Order' });
   await ask.locator('input').fill('9');
   await ask.getByRole('button', { name: 'OK', exact: true }).click();
-  await page.locator('.z-dialog', { hasText: 'This can only be in the range 1 to 4' }).waitFor();
-  await page.locator('.z-dialog').getByRole('button', { name: 'OK', exact: true }).click();
+  await message('This can only be in the range 1 to 4');
   await order.first().dblclick();
   await ask.locator('input').fill('4');
   await ask.getByRole('button', { name: 'OK', exact: true }).click();
@@ -141,16 +117,13 @@ test('the route map shows the pickups and their order changes', async () => {
 });
 
 test('Custom Reports adds a field to a report and runs it', async () => {
-  const hub = await loginToHub(page, env.server.url);
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Custom Reports$/ }).first().click();
+  await menu(await logInToHub(), 'Custom Reports');
   const custom = form('TUniFCustom');
   await custom.waitFor();
   const draft = custom.locator('.z-tree li', { hasText: 'Draft Report' }).first();
   await draft.locator('.z-tree-node').first().click();
-  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFCustom"] input')]
-    .some((i) => i.value === 'Draft Report'));
-  await draft.locator('.z-tree-node').first().click({ button: 'right' });
-  await popupItem('Add Field').click();
+  await waitForValue('TUniFCustom', 'Draft Report');
+  await contextMenu(draft.locator('.z-tree-node').first(), 'Add Field');
   const weight = custom.locator('.z-fpanel tbody tr', { hasText: /^\s*Weight\s*$/ }).first();
   await weight.waitFor();
   await shot('custom-01-available-fields');

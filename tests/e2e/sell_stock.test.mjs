@@ -1,60 +1,30 @@
 // Selling and a compound's members in a real browser: the demo employee ticks two rows of the
 // stock register, sells them to a demo customer at a price with an invoice window, sees them
 // gone from the in-stock listing, then double-clicks a compound and sees its members.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import {
+  env, form, logIn, message, page, refreshStock, shot, stock, stockGrid, typeSlowly, useBrowser,
+} from './ui.mjs';
 
-let env;
-let page;
+// The companion application's pages (the invoice) are not part of this server.
+useBrowser({ companion: true });
 
-before(async () => {
-  env = await startDemoBrowser({
-    // The companion application's pages (the invoice) are not part of this server: answer them here.
-    setup: (context) => context.route(/^https:\/\/[^/]*zorv\.example\//,
-      (route) => route.fulfill({ contentType: 'text/html', body: 'companion page' })),
-  });
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-const form = (name) => page.locator(`.z-form[data-form="${name}"]`);
-const stock = () => form('TUniFormProcessStock');
 const sell = () => form('TUniFormSellStock');
 const members = () => form('TUniFCompoundedItems');
-const grid = () => stock().locator('.z-grid-wrap').first();
-const title = async () => (await grid().locator('.z-grid-title').textContent()).trim();
-const barcodes = async () => (await grid().locator('tbody tr td:nth-child(3)').allTextContents()).map((s) => s.trim());
-
-async function messageOk(text) {
-  const dlg = page.locator('.z-dialog');
-  await dlg.waitFor();
-  assert.equal(await dlg.locator('.z-dialog-text').textContent(), text);
-  await dlg.getByRole('button', { name: 'OK' }).click();
-  await dlg.waitFor({ state: 'detached' });
-}
+const barcodes = async () => (await stockGrid().locator('tbody tr td:nth-child(3)').allTextContents()).map((s) => s.trim());
 
 test('the demo employee logs in to the stock register', async () => {
-  await page.goto(env.server.url);
-  const login = form('TUniFormLogin');
-  await login.waitFor();
-  const inputs = login.locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login.getByRole('button', { name: 'Login', exact: true }).click();
-  await grid().locator('.z-grid-title').waitFor();
+  await logIn();
+  await stockGrid().locator('.z-grid-title').waitFor();
 });
 
 test('two ticked rows are sold to a customer at a price, with the invoice opened', async () => {
-  const headers = (await grid().locator('thead th').allTextContents()).map((h) => h.trim());
+  const headers = (await stockGrid().locator('thead th').allTextContents()).map((h) => h.trim());
   assert.equal(headers[2], 'Barcode');
   const before = await barcodes();
   const sold = [before[1], before[2]];
-  const ticks = grid().locator('tbody tr input[type=checkbox]');
+  const ticks = stockGrid().locator('tbody tr input[type=checkbox]');
   await ticks.nth(1).check();
   await ticks.nth(2).check();
   await stock().getByRole('button', { name: 'Sell Selected Items' }).click();
@@ -65,9 +35,7 @@ test('two ticked rows are sold to a customer at a price, with the invoice opened
   assert.deepEqual((await list.locator('tbody tr td:nth-child(2)').allTextContents()).map((s) => s.trim()).sort(), [...sold].sort());
 
   // The buyer, from the floating search panel.
-  const search = sell().getByLabel('Enter any Values Related to the Customer');
-  await search.focus();
-  await search.pressSequentially('Acme Health', { delay: 40 });
+  await typeSlowly(sell().getByLabel('Enter any Values Related to the Customer'), 'Acme Health', { delay: 40, focus: true });
   const found = sell().locator('.z-fpanel tbody tr', { hasText: 'Acme Health Systems' }).first();
   await found.waitFor();
   await shot('sell-01-customer-search');
@@ -93,7 +61,7 @@ test('two ticked rows are sold to a customer at a price, with the invoice opened
   await sell().getByText('Generate Invoice').click();
   const invoice = env.context.waitForEvent('page');
   await sell().getByRole('button', { name: 'Finalize Sale' }).click();
-  await messageOk('Items successfully marked as sold');
+  await message('Items successfully marked as sold');
   const win = await invoice;
   await win.waitForLoadState();
   assert.match(win.url(), /^https:\/\/Zorv\.zorv\.example\/invoice\.asp\?invno=SI-\d{6}$/i);
@@ -109,15 +77,11 @@ test('two ticked rows are sold to a customer at a price, with the invoice opened
 });
 
 test('a double click on a compound shows its members', async () => {
-  const before = await title();
   await stock().locator('label', { hasText: /^Compound$/ }).locator('input[type=checkbox]').first().check();
   await stock().locator('input[placeholder="Search Barcode"]').fill('DMC00002');
-  await stock().getByRole('button', { name: 'Refresh Grid' }).first().click();
-  await page.waitForFunction(
-    (b) => document.querySelector('.z-form[data-form="TUniFormProcessStock"] .z-grid-title')?.textContent.trim() !== b,
-    before);
+  await refreshStock();
   assert.deepEqual(await barcodes(), ['DMC00002']);
-  await grid().locator('tbody tr').first().locator('td').nth(3).dblclick();
+  await stockGrid().locator('tbody tr').first().locator('td').nth(3).dblclick();
   await members().waitFor();
   await members().getByText('# of Items in Compound = 4').waitFor();
   const rows = members().locator('.z-grid-wrap tbody tr');

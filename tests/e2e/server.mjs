@@ -1,6 +1,6 @@
 // Starts the real server binary on a free loopback port with a folder of its own, and stops it;
 // launches headless Chromium. Every test of a file that uses this harness fails when a page of
-// its browser logged an error to the console or threw.
+// its browser logged an error to the console or threw. What a test does on the pages is in ui.mjs.
 import { spawn } from 'node:child_process';
 import { afterEach } from 'node:test';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -41,18 +41,22 @@ export async function startServer(extraArgs = []) {
     child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`server exited with ${code}: ${output}`)); });
   });
   const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  let stopped;
   return {
     url: `http://127.0.0.1:${port}/`,
     dir,
     output: () => output,
-    // SIGTERM, then the exit status; the folder goes with it.
-    async stop() {
-      child.kill('SIGTERM');
-      const timer = setTimeout(() => child.kill('SIGKILL'), 15000);
-      const result = await exited;
-      clearTimeout(timer);
-      rmSync(dir, { recursive: true, force: true });
-      return result;
+    // SIGTERM, then the exit status; the folder goes with it. Stopping twice is stopping once.
+    stop() {
+      stopped ??= (async () => {
+        child.kill('SIGTERM');
+        const timer = setTimeout(() => child.kill('SIGKILL'), 15000);
+        const result = await exited;
+        clearTimeout(timer);
+        rmSync(dir, { recursive: true, force: true });
+        return result;
+      })();
+      return stopped;
     },
   };
 }
@@ -76,7 +80,8 @@ afterEach(() => {
   if (browserErrors.length) throw new Error('the browser reported errors:\n' + browserErrors.splice(0).join('\n'));
 });
 
-// Headless Chromium on a fresh profile whose pages are watched for errors.
+// Headless Chromium on a fresh profile whose pages are watched for errors. Closing twice is
+// closing once.
 export async function launchBrowser(options = {}) {
   const { chromium } = await import('playwright-core');
   const profile = mkdtempSync(path.join(os.tmpdir(), 'zorv-chromium-'));
@@ -85,11 +90,12 @@ export async function launchBrowser(options = {}) {
   });
   context.pages().forEach(watchPage);
   context.on('page', watchPage);
+  let closed;
   return {
     context,
-    async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
+    close() {
+      closed ??= context.close().then(() => rmSync(profile, { recursive: true, force: true }));
+      return closed;
     },
   };
 }
@@ -97,44 +103,34 @@ export async function launchBrowser(options = {}) {
 export const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
 
-// A server with the demo databases and a headless Chromium on a fresh profile, for one test file.
-// `setup(context)` runs before the first page opens (e.g. to answer outside hosts); `args` are
-// further server options.
-export async function startDemoBrowser({ setup, args = [] } = {}) {
-  const server = await startServer(['--demo', ...args]);
-  const browser = await launchBrowser({ viewport: { width: 1400, height: 1000 } });
+// A server and a headless Chromium on a fresh profile, for one test file: by default the server
+// runs on the demo databases. `setup(context)` runs before the first page opens (e.g. to answer
+// outside hosts); `args` are further server options; `viewport`, the pages' default `timeout` and
+// whether screenshots take the `fullPage` are the browser's.
+export async function startBrowserSession({ demo = true, args = [], setup, viewport = { width: 1400, height: 1000 },
+  timeout = 15000, fullPage = true } = {}) {
+  const server = await startServer([...(demo ? ['--demo'] : []), ...args]);
+  const browser = await launchBrowser({ viewport });
   const { context } = browser;
   if (setup) await setup(context);
   const page = context.pages()[0] || await context.newPage();
-  page.setDefaultTimeout(15000);
+  page.setDefaultTimeout(timeout);
   const shots = process.env.ZORV_E2E_SHOTS;
   return {
     server, context, page,
-    // A full-page screenshot into ZORV_E2E_SHOTS, when that folder is given.
-    async shot(name) {
-      if (shots) await page.screenshot({ path: path.join(shots, name + '.png'), fullPage: true });
+    // Another page of the browser, with the same default timeout.
+    async newPage() {
+      const p = await context.newPage();
+      p.setDefaultTimeout(timeout);
+      return p;
+    },
+    // A screenshot of page `p` into ZORV_E2E_SHOTS, when that folder is given.
+    async shot(name, p = page) {
+      if (shots) await p.screenshot({ path: path.join(shots, name + '.png'), fullPage });
     },
     async close() {
       await browser.close();
       await server.stop();
     },
   };
-}
-
-// Logs the demo employee in on a page of startDemoBrowser and closes Maintain Stock, where the
-// log-in lands, leaving the hub with its main menu; returns the hub's locator.
-export async function loginToHub(page, url, email = 'demo@zorv.example', password = 'Demo-1234') {
-  const login = page.locator('.z-form[data-form="TUniFormLogin"]');
-  await page.goto(url);
-  await login.waitFor();
-  const inputs = login.locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill(email);
-  await inputs.nth(1).fill(password);
-  await login.getByRole('button', { name: 'Login', exact: true }).click();
-  await login.waitFor({ state: 'detached' });
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  await stock.locator('.z-close').first().click();
-  await stock.waitFor({ state: 'detached' });
-  return page.locator('.z-form[data-form="TBrindlework"]');
 }

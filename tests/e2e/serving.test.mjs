@@ -1,25 +1,13 @@
 // The page as the server delivers it, in a real browser: its title and policy, no script error on
 // start or resize, events that carry only what the server needs, and search texts far longer
 // than a few kilobytes.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import { closeForm, env, form, hub, loginForm, menu, page, shot, stock, useBrowser, waitForValue } from './ui.mjs';
 
-let env;
-let page;
+useBrowser();
 
-before(async () => {
-  env = await startDemoBrowser();
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
-const hub = () => page.locator('.z-form[data-form="TBrindlework"]');
-const customers = () => page.locator('.z-form[data-form="TUniFormCustomer"]');
+const customers = () => form('TUniFormCustomer');
 
 // The next event the page posts, with its answer.
 function nextEvent(match = () => true) {
@@ -28,7 +16,7 @@ function nextEvent(match = () => true) {
 
 test('the page has the session title, a strict policy, and no script error on start or resize', async () => {
   const response = await page.goto(env.server.url);
-  await login().waitFor();
+  await loginForm().waitFor();
   assert.equal(await page.title(), 'ZORVLite');
   const csp = response.headers()['content-security-policy'];
   assert.match(csp, /script-src 'self' 'unsafe-eval';/);
@@ -42,24 +30,22 @@ test('the page has the session title, a strict policy, and no script error on st
 test('an event posts its own form and what changed, not every input of the page', async () => {
   const hubNames = await hub().evaluate((f) => [...f.querySelectorAll('[name]')].map((i) => i.name));
   assert.ok(hubNames.length > 0);
-  const inputs = login().locator('input:not([type=checkbox])');
+  const inputs = loginForm().locator('input:not([type=checkbox])');
   await inputs.nth(0).fill('demo@zorv.example');
   await inputs.nth(1).fill('Demo-1234');
   const answered = nextEvent((body) => body.includes('Demo-1234'));
-  await login().getByRole('button', { name: 'Login', exact: true }).click();
+  await loginForm().getByRole('button', { name: 'Login', exact: true }).click();
   const body = new URLSearchParams((await answered).request().postData());
   assert.equal(body.get('_e'), 'click');
   assert.ok(Number(body.get('_seq')) > 0);
   for (const name of hubNames) assert.equal(body.has(name), false, name);
-  await login().waitFor({ state: 'detached' });
+  await loginForm().waitFor({ state: 'detached' });
 });
 
 test('search texts of thousands of characters reach the server', async () => {
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  await stock.locator('.z-close').first().click();
-  await stock.waitFor({ state: 'detached' });
-  await hub().locator('.z-menubar .z-mi', { hasText: /^Customer$/ }).first().click();
+  await stock().waitFor();
+  await closeForm(stock());
+  await menu(hub(), 'Customer');
   await customers().waitFor();
   const search = customers().getByPlaceholder('Search Company Name');
   // Entering a search box clears the others on the server: wait for that before typing.
@@ -74,8 +60,7 @@ test('search texts of thousands of characters reach the server', async () => {
     assert.ok(new URLSearchParams(r.request().postData()).has(await search.evaluate((i) => i.name)));
   }
   // The last, short one finds its customer as before.
-  await page.waitForFunction(() =>
-    [...document.querySelectorAll('.z-form[data-form="TUniFormCustomer"] input[readonly]')].some((i) => i.value === '7'));
+  await waitForValue('TUniFormCustomer', '7', 'input[readonly]');
   assert.equal(await page.locator('.z-dialog').count(), 0);
-  await env.shot('serving-01-long-search');
+  await shot('serving-01-long-search');
 });

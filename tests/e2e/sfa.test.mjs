@@ -1,10 +1,12 @@
 // Follow-up actions in a real browser: Actions Maintenance from the hub ("SFA Maintenance"), an
 // edit submitted, the flowchart drawn by the server's own Mermaid build; the to-do list, its
 // picker and "Process"; and a broadcast of two e-mails to a fake mail server on the loopback.
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
-import { loginToHub, startDemoBrowser } from './server.mjs';
+import {
+  closeForm, contextMenu, field, form, hub, logInToHub, menu, message, page, shot, tab, useBrowser, waitForValue,
+} from './ui.mjs';
 
 // A mail server that accepts everything and keeps what it got.
 function startFakeSmtp() {
@@ -40,67 +42,54 @@ function startFakeSmtp() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, mails, port: server.address().port })));
 }
 
-let env;
-let page;
 let smtp;
-let hub;
 const outside = [];
 
-before(async () => {
+useBrowser(async () => {
   smtp = await startFakeSmtp();
-  env = await startDemoBrowser({ args: ['--smtp-url', `smtp://127.0.0.1:${smtp.port}`, '--smtp-from', 'noreply@zorv.example'] });
-  page = env.page;
-  env.context.on('request', (r) => {
-    const url = r.url();
-    if (!url.startsWith(env.server.url) && !url.startsWith('data:') && !url.startsWith('about:')) outside.push(url);
-  });
-  hub = await loginToHub(page, env.server.url);
+  return {
+    args: ['--smtp-url', `smtp://127.0.0.1:${smtp.port}`, '--smtp-from', 'noreply@zorv.example'],
+    ready: async ({ context, server }) => {
+      context.on('request', (r) => {
+        const url = r.url();
+        if (!url.startsWith(server.url) && !url.startsWith('data:') && !url.startsWith('about:')) outside.push(url);
+      });
+      await logInToHub();
+    },
+  };
 });
 
-after(async () => {
-  await env?.close();
+after(() => {
   smtp?.server.close();
 });
 
-const form = (name) => page.locator(`.z-form[data-form="${name}"]`);
 const actions = () => form('TUniFActions');
 const treeNode = (text) => actions().locator('.z-tree-text', { hasText: new RegExp(`^${text}$`) }).first();
-const field = (f, label) => f.locator('.z-field', { has: page.locator('label', { hasText: new RegExp(`^${label}$`) }) }).first();
-
-async function messageOk(text) {
-  const dlg = page.locator('.z-dialog').last();
-  await dlg.waitFor();
-  assert.match(await dlg.locator('.z-dialog-text').textContent(), text);
-  await dlg.getByRole('button', { name: 'OK' }).click();
-  await page.locator('.z-dialog').waitFor({ state: 'detached' });
-}
 
 test('SFA Maintenance shows the catalogue; an edit is submitted', async () => {
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Utilities/ }).first().hover();
-  await hub.locator('.z-menubar .z-mi', { hasText: /^SFA Maintenance$/ }).first().click();
+  await menu(hub(), 'Utilities', 'SFA Maintenance');
   await actions().waitFor();
   await treeNode('Send Quote').click();
   const name = field(actions(), 'Action Name').locator('input');
-  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFActions"] input')]
-    .some((i) => i.value === 'Send Quote'));
+  await waitForValue('TUniFActions', 'Send Quote');
   await name.fill('Send Quote <b>v2</b>');
   await actions().getByRole('button', { name: 'Submit', exact: true }).click();
   await treeNode('Send Quote <b>v2</b>').waitFor();
-  await env.shot('sfa-01-actions');
+  await shot('sfa-01-actions');
 });
 
 test('the template tab inserts a field by double click and folds its lists', async () => {
   await treeNode('Thank-you Email').click();
-  await actions().locator('.z-tab', { hasText: 'Edit Template' }).first().click();
+  await tab(actions(), 'Edit Template').click();
   const memo = actions().locator('.z-htmlmemo textarea');
   await page.waitForFunction(() => /Dear \[N_SAL\]/.test(document.querySelector('.z-form[data-form="TUniFActions"] .z-htmlmemo textarea')?.value || ''));
   const customerFields = actions().locator('.z-fpanel', { hasText: 'Customer Fields' });
   await customerFields.locator('option', { hasText: /^First Name$/ }).dblclick();
   await page.waitForFunction(() => /\[N_FIRST\]$/.test(document.querySelector('.z-form[data-form="TUniFActions"] .z-htmlmemo textarea').value));
-  await env.shot('sfa-01b-template');
+  await shot('sfa-01b-template');
   await customerFields.locator('.z-fcollapse').click();
   await customerFields.locator('select').waitFor({ state: 'detached' });
-  await actions().locator('.z-tab', { hasText: 'Edit Action' }).first().click();
+  await tab(actions(), 'Edit Action').click();
 });
 
 test('Visualize draws the flowchart with the served library', async () => {
@@ -111,18 +100,15 @@ test('Visualize draws the flowchart with the served library', async () => {
   await frame.locator('svg').first().waitFor({ timeout: 30000 });
   assert.ok(await frame.locator('svg').first().textContent().then((t) => t.includes('Send Quote <b>v2</b>')));
   assert.deepEqual(outside, []);
-  await env.shot('sfa-02-visualizer');
-  await visualizer.locator('.z-close').first().click();
-  await visualizer.waitFor({ state: 'detached' });
-  await actions().locator('.z-close').first().click();
-  await actions().waitFor({ state: 'detached' });
+  await shot('sfa-02-visualizer');
+  await closeForm(visualizer);
+  await closeForm(actions());
 });
 
 test('My Calls: a double click opens the outcomes, Process records one', async () => {
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Customer$/ }).first().click();
+  await menu(hub(), 'Customer');
   const customers = form('TUniFormCustomer');
-  await customers.locator('.z-grid td', { hasText: 'Acme Health Systems' }).first().click({ button: 'right' });
-  await page.locator('.z-popup:not([hidden]) .z-mi', { hasText: /^My Calls$/ }).click();
+  await contextMenu(customers.locator('.z-grid td', { hasText: 'Acme Health Systems' }).first(), 'My Calls');
   const calls = form('TUniFMyCalls');
   await calls.waitFor();
   const row = calls.locator('.z-grid tr', { hasText: 'Acme Health Systems' }).first();
@@ -133,13 +119,13 @@ test('My Calls: a double click opens the outcomes, Process records one', async (
   await picker.waitFor({ state: 'detached' });
   await calls.waitFor();
   assert.equal(await calls.locator('.z-grid td', { hasText: 'Acme Health Systems' }).count(), 0);
-  await env.shot('sfa-03-my-calls');
-  await calls.locator('.z-close').first().click();
+  await shot('sfa-03-my-calls');
+  await closeForm(calls);
 });
 
 test('Broadcast Email: two ticked customers get the mail', async () => {
   const customers = form('TUniFormCustomer');
-  await customers.locator('.z-menubar .z-mi', { hasText: /^Broadcast Email$/ }).first().click();
+  await menu(customers, 'Broadcast Email');
   const mass = form('TUniFMassEvent');
   await mass.waitFor();
   await mass.getByRole('button', { name: 'Select', exact: true }).click();
@@ -151,8 +137,8 @@ test('Broadcast Email: two ticked customers get the mail', async () => {
     .some((o) => o.textContent === 'Thank you for your time'));
   await mass.getByLabel('Test Mode').uncheck();
   await mass.getByRole('button', { name: 'Broadcast', exact: true }).click();
-  await messageOk(/Successfully processed: 2 of 2 valid customers\./);
+  await message(/Successfully processed: 2 of 2 valid customers\./);
   assert.equal(smtp.mails.length, 2);
   assert.deepEqual(smtp.mails.map((m) => m.to[0]).sort(), ['<contact1@customer.example>', '<contact2@customer.example>']);
-  await env.shot('sfa-04-broadcast');
+  await shot('sfa-04-broadcast');
 });

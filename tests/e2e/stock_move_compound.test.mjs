@@ -1,59 +1,27 @@
 // Move Stock, Compound Items and Contained Items in a real browser: the demo employee compounds
 // two ticked rows under a new compound, moves a row to the north depot, and takes a desktop's
 // listed part into stock.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import {
+  contextMenu, form, logIn, message, page, recordCount, refreshButton, shot, stock, stockGrid, useBrowser,
+} from './ui.mjs';
 
-let env;
-let page;
+useBrowser();
 
-before(async () => {
-  env = await startDemoBrowser();
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-const login = () => page.locator('.z-form[data-form="TUniFormLogin"]');
-const stock = () => page.locator('.z-form[data-form="TUniFormProcessStock"]');
-const grid = () => stock().locator('.z-grid-wrap').first();
-const title = async () => (await grid().locator('.z-grid-title').textContent()).trim();
-const total = async () => Number((await title()).match(/Total Records Returned = (\d+)/)[1]);
 // Tick boxes of rows in stock (the register also lists compound members, which are unavailable).
-const ticks = () => grid().locator('tbody tr', { hasText: 'In Stock' }).locator('input[type=checkbox]');
-const menuItem = (caption) => page.locator('.z-popup:not([hidden]) .z-mi, .z-popup:not([hidden]) [role=menuitem], .z-popup:not([hidden]) li', { hasText: caption }).first();
-
-async function messageOk(text) {
-  const dlg = page.locator('.z-dialog');
-  await dlg.waitFor();
-  const shown = await dlg.locator('.z-dialog-text').textContent();
-  if (text instanceof RegExp) assert.match(shown, text);
-  else assert.equal(shown, text);
-  await dlg.getByRole('button', { name: 'OK' }).click();
-  await dlg.waitFor({ state: 'detached' });
-  return shown;
-}
+const ticks = () => stockGrid().locator('tbody tr', { hasText: 'In Stock' }).locator('input[type=checkbox]');
 
 test('the demo employee logs in to the stock register', async () => {
-  await page.goto(env.server.url);
-  await login().waitFor();
-  const inputs = login().locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login().getByRole('button', { name: 'Login', exact: true }).click();
-  await stock().waitFor();
-  await grid().locator('.z-grid-title').waitFor();
+  await logIn();
+  await stockGrid().locator('.z-grid-title').waitFor();
 });
 
 test('two ticked rows are compounded under a new compound', async () => {
   await ticks().nth(0).check();
   await ticks().nth(1).check();
   await stock().getByRole('button', { name: 'Compound Selected Items' }).click();
-  const dialog = page.locator('.z-form[data-form="TUniFCompoundItems"]');
+  const dialog = form('TUniFCompoundItems');
   await dialog.waitFor();
   await dialog.getByLabel('Select Category').selectOption({ label: 'Storage' });
   await dialog.getByLabel('Select Subcategory').selectOption({ label: 'Bulk Lots' });
@@ -61,20 +29,20 @@ test('two ticked rows are compounded under a new compound', async () => {
   await dialog.getByText('Add a Pallet').click();
   await shot('compound-01-dialog');
   await dialog.getByRole('button', { name: 'Add Selected Items' }).click();
-  await messageOk(/^Items successfully compounded under barcode ZV\d{8}$/);
+  await message(/^Items successfully compounded under barcode ZV\d{8}$/);
   await dialog.waitFor({ state: 'hidden' });
 });
 
 test('a ticked row is moved to the north depot', async () => {
-  await stock().getByRole('button', { name: 'Refresh Grid' }).first().click();
+  await refreshButton().click();
   await page.waitForFunction(
     () => document.querySelectorAll('.z-form[data-form="TUniFormProcessStock"] tbody tr input[type=checkbox]:checked').length === 0);
   await ticks().nth(0).check();
   await stock().getByRole('button', { name: 'Assign Selected Items' }).click();
-  const dialog = page.locator('.z-form[data-form="TUniFAssign"]');
+  const dialog = form('TUniFAssign');
   await dialog.waitFor();
   await dialog.getByRole('button', { name: 'Assign Items' }).click();
-  await messageOk('Choose the location to move the items to.');
+  await message('Choose the location to move the items to.');
   const location = dialog.getByLabel('Move to Location');
   const north = await location.locator('option').filter({ hasText: /North/ }).first().textContent();
   await location.selectOption({ label: north });
@@ -85,17 +53,17 @@ test('a ticked row is moved to the north depot', async () => {
   await dialog.getByPlaceholder('Seal #').fill('SEAL-42');
   await shot('move-01-dialog');
   await dialog.getByRole('button', { name: 'Assign Items' }).click();
-  await messageOk(`Items Successfuly Assigned to ${north.trim()}`);
+  await message(`Items Successfuly Assigned to ${north.trim()}`);
   await dialog.waitFor({ state: 'hidden' });
 });
 
 test('a desktop\'s listed part is taken into stock', async () => {
-  const before = await title();
-  const row = grid().locator('tbody tr', { hasText: 'OptiPlex' }).filter({ hasText: 'In Stock' }).first();
+  const count = await recordCount();
+  const row = stockGrid().locator('tbody tr', { hasText: 'OptiPlex' }).filter({ hasText: 'In Stock' }).first();
   // The register lists the newest items first: page on until a desktop in stock shows.
   for (let i = 0; i < 30 && (await row.count()) === 0; i++) {
-    const pageText = await grid().locator('.z-pager span').first().textContent();
-    const next = grid().locator('.z-pager button[data-page]').nth(2);
+    const pageText = await stockGrid().locator('.z-pager span').first().textContent();
+    const next = stockGrid().locator('.z-pager button[data-page]').nth(2);
     if (await next.isDisabled()) break;
     await next.click();
     await page.waitForFunction(
@@ -103,9 +71,8 @@ test('a desktop\'s listed part is taken into stock', async () => {
       pageText);
   }
   await row.locator('td').nth(3).click();
-  await row.locator('td').nth(3).click({ button: 'right' });
-  await menuItem('Look Inside').click();
-  const dialog = page.locator('.z-form[data-form="TUniFContained"]');
+  await contextMenu(row.locator('td').nth(3), 'Look Inside');
+  const dialog = form('TUniFContained');
   await dialog.waitFor();
   const contents = dialog.locator('.z-grid-wrap tbody tr');
   assert.ok(await contents.count() >= 2);
@@ -114,17 +81,15 @@ test('a desktop\'s listed part is taken into stock', async () => {
   await page.waitForFunction(
     () => document.querySelectorAll('.z-form[data-form="TUniFContained"] tbody tr input[type=checkbox]:checked').length === 1);
   await shot('contained-01-dialog');
-  await contents.nth(0).locator('td').nth(2).click({ button: 'right' });
-  await menuItem('Take Selected into Stock').click();
+  await contextMenu(contents.nth(0).locator('td').nth(2), 'Take Selected into Stock');
   await page.waitForFunction(
     () => document.querySelectorAll('.z-form[data-form="TUniFContained"] tbody tr input[type=checkbox]:checked').length === 0);
   await dialog.locator('.z-close, [aria-label=Close], button[title=Close]').first().click();
   await dialog.waitFor({ state: 'detached' });
   // The part is a stock item of its own now: the register lists one more row.
-  const count = Number(before.match(/Total Records Returned = (\d+)/)[1]);
-  await stock().getByRole('button', { name: 'Refresh Grid' }).first().click();
+  await refreshButton().click();
   await page.waitForFunction(
     (n) => document.querySelector('.z-form[data-form="TUniFormProcessStock"] .z-grid-title')?.textContent.includes(`Total Records Returned = ${n} `),
     count + 1);
-  assert.equal(await total(), count + 1);
+  assert.equal(await recordCount(), count + 1);
 });

@@ -2,67 +2,32 @@
 // hub, logs in to it with the system's credentials, loads the word list, draws and redraws the key
 // words, regenerates the wallet and finds the 36 words on the KeyFile page; the screen picture is
 // taken in the browser; then a token user logs in with the token credentials (trading opens).
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startDemoBrowser } from './server.mjs';
+import { closeForm, env, form, logInToHub, menu, messages, page, shot, tab, useBrowser } from './ui.mjs';
 
-let env;
-let page;
-const problems = [];
+const failedResponses = [];
 
-before(async () => {
+useBrowser(() => {
   // The server starts in a folder of its own: point it at the committed word list.
   process.env.ZORV_WORD_LIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../words3000.txt');
-  env = await startDemoBrowser();
-  page = env.page;
-  // Two errors are not the wallet's: the hub's layout script fails in every browser test and the
-  // server has no favicon. Everything else counts.
-  page.on('console', (m) => {
-    if (m.type() !== 'error' || m.text().includes('updateLayout is not a function') || m.location().url.endsWith('/favicon.ico')) return;
-    problems.push(m.text() + ' ' + m.location().url);
-  });
-  page.on('pageerror', (e) => problems.push(String(e)));
-  page.on('response', (r) => { if (r.status() >= 400) problems.push(r.status() + ' ' + r.url()); });
+  return {
+    // Console and page errors fail a test anyway; an answer the server refused counts too.
+    ready: ({ page: p }) => {
+      p.on('response', (r) => { if (r.status() >= 400) failedResponses.push(r.status() + ' ' + r.url()); });
+    },
+  };
 });
 
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-const walletForm = () => page.locator('.z-form[data-form="TFormWallet"]');
+const walletForm = () => form('TFormWallet');
 const button = (name) => walletForm().getByRole('button', { name, exact: true }).filter({ visible: true });
-
-// Answers the dialogs in order, checking each text.
-async function ok(...texts) {
-  for (const text of texts) {
-    const dlg = page.locator('.z-dialog').first();
-    await dlg.waitFor();
-    assert.equal(await dlg.locator('.z-dialog-text').textContent(), text);
-    await dlg.locator('button:text-is("OK")').click();
-  }
-  await page.locator('.z-dialog').waitFor({ state: 'detached' });
-}
 
 const cellValues = () => walletForm().locator('.z-sgrid input.z-sgrid-edit').evaluateAll((l) => l.map((i) => i.value));
 
 test('the demo employee opens the wallet from the hub', async () => {
-  await page.goto(env.server.url);
-  const login = page.locator('.z-form[data-form="TUniFormLogin"]');
-  await login.waitFor();
-  const inputs = login.locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login.getByRole('button', { name: 'Login', exact: true }).click();
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  await stock.locator('.z-close').first().click();
-  await stock.waitFor({ state: 'detached' });
-  const hub = page.locator('.z-form[data-form="TBrindlework"]');
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Utilities/ }).first().hover();
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Cindermint Wallet$/ }).first().click();
+  await menu(await logInToHub(), 'Utilities', 'Cindermint Wallet');
   await walletForm().waitFor();
   assert.equal(await walletForm().locator('.z-caption').first().textContent(), 'Cindermint Wallet');
   await walletForm().getByText('The Wallet - Your Secure Cindermint Vault').waitFor();
@@ -101,10 +66,10 @@ test('loading the list, Generate and Change Words fill the key grid', async () =
 
 test('regenerating the wallet shows the 36 words on the KeyFile page', async () => {
   await button('Regenerate Keywords').click();
-  await ok('Wallet Created Successfully',
+  await messages('Wallet Created Successfully',
     'If you have already downloaded an encrypted keyword file you must delete this before downloading again!');
   assert.equal(await walletForm().getByPlaceholder('Encrypted File Name').inputValue(), 'Dana-Wallet.enc');
-  await walletForm().locator('.z-tab', { hasText: 'KeyFile' }).click();
+  await tab(walletForm(), 'KeyFile').click();
   const memo = walletForm().locator('textarea').filter({ visible: true });
   await memo.waitFor();
   const text = await memo.inputValue();
@@ -114,11 +79,11 @@ test('regenerating the wallet shows the 36 words on the KeyFile page', async () 
 });
 
 test('the screen picture is taken in the browser and downloaded', async () => {
-  await walletForm().locator('.z-tab', { hasText: 'Configure Wallet' }).click();
+  await tab(walletForm(), 'Configure Wallet').click();
   const download = page.waitForEvent('download');
   await button('Send me a Screen Image').click();
   assert.equal((await download).suggestedFilename(), 'page-screenshot.png');
-  await ok('A Screenshot of your keywords has been sent to you');
+  await messages('A Screenshot of your keywords has been sent to you');
 });
 
 test('a token user logs in with the token credentials', async () => {
@@ -128,13 +93,12 @@ test('a token user logs in with the token credentials', async () => {
   await walletForm().getByLabel('ZORV User Name').filter({ visible: true }).fill('tess@token.example');
   await walletForm().getByLabel('User Password').filter({ visible: true }).fill('Demo-1234');
   await button('Login').click();
-  await ok('Login Attempt: Email=tess@token.example', 'UniQGetUserDetails RecordCount: 1', 'Active Status: Y',
+  await messages('Login Attempt: Email=tess@token.example', 'UniQGetUserDetails RecordCount: 1', 'Active Status: Y',
     'Login Successful: RespId=2', 'Error fetching Cindermint balance: The exchange bridge is not configured');
   // Trading opens after the login; this server has no exchange bridge.
-  const trading = page.locator('.z-form[data-form="TUniForm1"]');
+  const trading = form('TUniForm1');
   await trading.getByText('Cindermint Balance: 0.00').first().waitFor();
-  await trading.locator('.z-close').first().click();
-  await trading.waitFor({ state: 'detached' });
+  await closeForm(trading);
   await button('Create Wallet').waitFor();
   await shot('wallet-05-token-user');
 });
@@ -156,14 +120,14 @@ test('the token user creates a new wallet under a proposed name', async () => {
   await cell.fill('1. one,two');
   await cell.press('Tab');
   await button('Create Wallet').click();
-  await ok('Key word 1 of Key Group 1 must not contain a comma.');
+  await messages('Key word 1 of Key Group 1 must not contain a comma.');
   await cell.fill(drawn);
   await cell.press('Tab');
   await button('Create Wallet').click();
-  await ok('Wallet Created Successfully',
+  await messages('Wallet Created Successfully',
     'If you have already downloaded an encrypted keyword file you must delete this before downloading again!');
   await button('Regenerate Keywords').waitFor();
   assert.match(await walletForm().getByPlaceholder('Encrypted File Name').inputValue(), /^Tess\d{4}-\d{2}-\d{2}\.enc$/);
   await shot('wallet-06-token-wallet');
-  assert.deepEqual(problems, []);
+  assert.deepEqual(failedResponses, []);
 });

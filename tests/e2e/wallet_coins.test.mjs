@@ -2,17 +2,15 @@
 // 127.0.0.1: the demo employee logs in to the wallet, views the coins, clicks one to see its
 // items, lists a coin from the right-click menu, opens the trading form and a Buy dialog,
 // withdraws the coin, and a full-price-only listed coin asks for Authenticate User.
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { startDemoBrowser } from './server.mjs';
+import { closeForm, contextMenu, env, form, message, page, shot, tab, useBrowser } from './ui.mjs';
 
-let env;
-let page;
 let bridge;
 const requests = [];
 
-before(async () => {
+useBrowser(async () => {
   bridge = http.createServer((req, res) => {
     let body = '';
     req.on('data', (c) => { body += c; });
@@ -29,32 +27,15 @@ before(async () => {
   const base = `http://127.0.0.1:${bridge.address().port}`;
   process.env.ZORV_EXCHANGE_URL = base;
   process.env.ZORV_EXCHANGE_REMOVE_URL = base;
-  env = await startDemoBrowser();
-  page = env.page;
+  return {};
 });
 
 after(async () => {
-  await env?.close();
   await new Promise((r) => bridge?.close(r));
 });
 
-const walletForm = () => page.locator('.z-form[data-form="TFormWallet"]');
+const walletForm = () => form('TFormWallet');
 const coinRow = (coin) => walletForm().locator('tr[data-row]', { has: page.locator(`td[data-col="0"]:text-is("${coin}")`) }).first();
-
-async function ok(text) {
-  const dlg = page.locator('.z-dialog').first();
-  await dlg.waitFor();
-  assert.equal(await dlg.locator('.z-dialog-text').textContent(), text);
-  await dlg.locator('button:text-is("OK")').click();
-  await page.locator('.z-dialog').waitFor({ state: 'detached' });
-}
-
-async function popupItem(...captions) {
-  const popup = walletForm().locator('.z-popup:not([hidden])').first();
-  await popup.waitFor();
-  for (const c of captions.slice(0, -1)) await popup.locator('.z-mi > span', { hasText: new RegExp(`^${c}`) }).first().hover();
-  await popup.locator('.z-mi > span', { hasText: new RegExp(`^${captions.at(-1)}$`) }).first().click();
-}
 
 test('the demo employee logs in to the wallet and views the coins', async () => {
   // The wallet's own start-up route: the wallet's login identifies the user.
@@ -65,11 +46,11 @@ test('the demo employee logs in to the wallet and views the coins', async () => 
   await walletForm().getByLabel('User Password').filter({ visible: true }).fill('Demo-1234');
   await walletForm().getByRole('button', { name: 'Login', exact: true }).filter({ visible: true }).click();
   await walletForm().getByRole('button', { name: 'Regenerate Keywords' }).waitFor();
-  await walletForm().locator('.z-tab', { hasText: 'View Wallet' }).click();
+  await tab(walletForm(), 'View Wallet').click();
   await walletForm().locator('th', { hasText: 'Coin #' }).waitFor();
   await coinRow(6).waitFor();
   assert.equal(await walletForm().locator('th', { hasText: 'Carbon Offset' }).count(), 1);
-  await env.shot('coins-01-view-wallet');
+  await shot('coins-01-view-wallet');
 });
 
 test('clicking a coin shows its items', async () => {
@@ -78,37 +59,33 @@ test('clicking a coin shows its items', async () => {
   await walletForm().locator('th', { hasText: 'Sold Date' }).waitFor();
   await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TFormWallet"] table.z-grid')]
     .some((t) => t.querySelector('th')?.textContent.includes('Item #') && t.querySelectorAll('tbody tr[data-row]').length > 0));
-  await env.shot('coins-02-items');
+  await shot('coins-02-items');
 });
 
 test('right-click List places the order and lists the coin', async () => {
-  await coinRow(5).locator('td[data-col="2"]').click({ button: 'right' });
-  await popupItem('Exchange', 'List');
-  await ok('Order created: 777');
+  await contextMenu(coinRow(5).locator('td[data-col="2"]'), 'Exchange', 'List');
+  await message('Order created: 777');
   const order = requests.find((r) => r.path === '/orders/create');
   assert.ok(order);
   assert.match(order.body, /"side":"sell","amount":"\d+","price":"40"/);
-  await env.shot('coins-03-listed');
+  await shot('coins-03-listed');
 });
 
 test('Trade shows the balance and Buy opens its dialog', async () => {
   await walletForm().getByRole('button', { name: 'Trade', exact: true }).click();
-  const trading = page.locator('.z-form[data-form="TUniForm1"]');
+  const trading = form('TUniForm1');
   await trading.getByText('Cindermint Balance: 12.50').first().waitFor();
   await trading.getByRole('button', { name: 'Buy', exact: true }).click();
-  const buy = page.locator('.z-form[data-form="TUnit3"]');
+  const buy = form('TUnit3');
   await buy.waitFor();
   await buy.getByText('Estimated Cost: 0.00').waitFor();
-  await env.shot('coins-04-trading');
-  await buy.locator('.z-close').first().click();
-  await buy.waitFor({ state: 'detached' });
-  await trading.locator('.z-close').first().click();
-  await trading.waitFor({ state: 'detached' });
+  await shot('coins-04-trading');
+  await closeForm(buy);
+  await closeForm(trading);
 });
 
 test('Withdraw removes the coin\'s order on the bridge', async () => {
-  await coinRow(5).locator('td[data-col="2"]').click({ button: 'right' });
-  await popupItem('Exchange', 'Withdraw');
+  await contextMenu(coinRow(5).locator('td[data-col="2"]'), 'Exchange', 'Withdraw');
   await page.waitForFunction(() => true);
   await walletForm().locator('.z-popup:not([hidden])').waitFor({ state: 'detached' }).catch(() => {});
   for (let i = 0; i < 50 && !requests.some((r) => r.path === '/remove_order'); i++) await page.waitForTimeout(100);
@@ -117,8 +94,7 @@ test('Withdraw removes the coin\'s order on the bridge', async () => {
 });
 
 test('Full Price Only on a listed coin opens Authenticate User', async () => {
-  await coinRow(4).locator('td[data-col="2"]').click({ button: 'right' });
-  await popupItem('Accept Offers', 'Full Price Only');
-  await page.locator('.z-form[data-form="TUniFKeys"]').waitFor();
-  await env.shot('coins-05-authenticate');
+  await contextMenu(coinRow(4).locator('td[data-col="2"]'), 'Accept Offers', 'Full Price Only');
+  await form('TUniFKeys').waitFor();
+  await shot('coins-05-authenticate');
 });

@@ -2,45 +2,25 @@
 // filter restricts the drives and turns the report buttons on, laptop mode lists hosts with their
 // Yes/No settings, and a wiped drive's certificate opens from the grid's right-click menu (the
 // companion host is answered by the test).
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoBrowser } from './server.mjs';
+import { contextMenu, form, logIn, menu, page, shot, tab, typeSlowly, useBrowser, waitForEnabled } from './ui.mjs';
 
-let env;
-let page;
 const opened = [];
-
-before(async () => {
-  env = await startDemoBrowser({
-    setup: async (context) => {
-      await context.route(/pdfgenerator\.asp|unigui_vantrelreport\.asp|sqljsondata\.asp/, (route) => {
-        opened.push(route.request().url());
-        return route.fulfill({ status: 200, contentType: 'text/html', body: '<html><body>companion page</body></html>' });
-      });
-    },
-  });
-  page = env.page;
+useBrowser({
+  setup: async (context) => {
+    await context.route(/pdfgenerator\.asp|unigui_vantrelreport\.asp|sqljsondata\.asp/, (route) => {
+      opened.push(route.request().url());
+      return route.fulfill({ status: 200, contentType: 'text/html', body: '<html><body>companion page</body></html>' });
+    });
+  },
 });
 
-after(async () => {
-  await env?.close();
-});
-
-const shot = (name) => env.shot(name);
-const console_ = () => page.locator('.z-form[data-form="TUniFormBlanksweep"]');
+const console_ = () => form('TUniFormBlanksweep');
 const jobs = () => console_().locator('.z-grid').first().locator('tbody tr td[data-col="1"]').allTextContents();
 
 test('Maintain Stock opens the console on the company\'s drives', async () => {
-  await page.goto(env.server.url);
-  const login = page.locator('.z-form[data-form="TUniFormLogin"]');
-  await login.waitFor();
-  const inputs = login.locator('input:not([type=checkbox])');
-  await inputs.nth(0).fill('demo@zorv.example');
-  await inputs.nth(1).fill('Demo-1234');
-  await login.getByRole('button', { name: 'Login', exact: true }).click();
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  await stock.locator('.z-menubar .z-mi', { hasText: /^Blanksweep$/ }).first().click();
+  await menu(await logIn(), 'Blanksweep');
   await console_().waitFor();
   assert.equal(await console_().locator('.z-caption').first().textContent(), 'Blanksweep Management Console');
   await console_().locator('.z-progress').first().waitFor();
@@ -50,15 +30,12 @@ test('Maintain Stock opens the console on the company\'s drives', async () => {
 });
 
 test('the job filter restricts the drives and the report opens for the job found', async () => {
-  const edit = console_().getByPlaceholder('Enter Job #');
-  await edit.click();
-  await edit.pressSequentially('1001', { delay: 40 });
+  await typeSlowly(console_().getByPlaceholder('Enter Job #'), '1001', { delay: 40 });
   await page.waitForFunction(() =>
     document.querySelectorAll('.z-form[data-form="TUniFormBlanksweep"] .z-grid')[0].querySelectorAll('tbody tr').length === 3);
   assert.deepEqual(await jobs(), ['1001', '1001', '1001']);
   const download = console_().getByRole('button', { name: 'Download Report for this Job' });
-  await page.waitForFunction(() => [...document.querySelectorAll('.z-form[data-form="TUniFormBlanksweep"] button')]
-    .some((b) => b.textContent === 'Download Report for this Job' && !b.disabled));
+  await waitForEnabled('TUniFormBlanksweep', 'Download Report for this Job');
   const popup = page.waitForEvent('popup');
   await download.click();
   const report = await popup;
@@ -69,7 +46,7 @@ test('the job filter restricts the drives and the report opens for the job found
 });
 
 test('laptop mode lists hosts and a wiped drive\'s certificate opens from its menu', async () => {
-  await console_().locator('.z-tab', { hasText: 'Laptop Mode' }).first().click();
+  await tab(console_(), 'Laptop Mode').click();
   const hosts = console_().locator('.z-grid').nth(1);
   await hosts.locator('tbody tr').first().waitFor();
   const shred = hosts.locator('th', { hasText: 'Use Shred' });
@@ -77,15 +54,12 @@ test('laptop mode lists hosts and a wiped drive\'s certificate opens from its me
   assert.ok((await hosts.locator('tbody').textContent()).includes('Yes'));
   await shot('wipe-03-hosts');
 
-  await console_().locator('.z-tab', { hasText: 'Wiped Drives' }).first().click();
+  await tab(console_(), 'Wiped Drives').click();
   const wiped = console_().locator('.z-grid').nth(2);
   await wiped.locator('tbody tr').first().waitFor();
   const serial = await wiped.locator('tbody tr').first().locator('td[data-col="0"]').textContent();
-  await wiped.locator('tbody tr').first().locator('td[data-col="0"]').click({ button: 'right' });
-  const menu = page.locator('.z-popup:not([hidden])');
-  await menu.locator('.z-mi', { hasText: /^Generate Certificate/ }).first().hover();
   const popup = page.waitForEvent('popup');
-  await menu.locator('.z-mi', { hasText: /^This Drive$/ }).first().click();
+  await contextMenu(wiped.locator('tbody tr').first().locator('td[data-col="0"]'), 'Generate Certificate', 'This Drive');
   const cert = await popup;
   await cert.waitForLoadState();
   assert.match(cert.url(), new RegExp('pdfgenerator\\.asp\\?datawipeid=[0-9]+&sno=' + serial + '$'));

@@ -2,43 +2,17 @@
 // category set on the Templates tab, finds it on Review Progress and fills in a value of its
 // templates in one bulk update, then adds a vehicle on the Metadata tab. Any console error fails
 // the run.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loginToHub, startDemoBrowser } from './server.mjs';
+import { form, logInToHub, menu, message, page, shot, tab, useBrowser } from './ui.mjs';
 
-let env;
-let page;
-let hub;
+useBrowser();
 
-before(async () => {
-  env = await startDemoBrowser();
-  page = env.page;
-});
-
-after(async () => {
-  await env?.close();
-});
-
-const wizard = () => page.locator('.z-form[data-form="TUniFWizard"]');
-const shot = (name) => env.shot(name);
-const dialog = () => page.locator('.z-dialog').last();
+const wizard = () => form('TUniFWizard');
 const grid = () => wizard().locator('.z-grid-wrap').first();
 
-async function closeMessage(expected) {
-  await dialog().waitFor();
-  assert.match(await dialog().textContent(), expected);
-  await dialog().getByRole('button').first().click();
-  await page.locator('.z-dialog').waitFor({ state: 'detached' });
-}
-
-async function tab(caption) {
-  await wizard().locator('.z-tab', { hasText: caption }).first().click();
-}
-
 test('the demo employee opens the wizard from the hub', async () => {
-  hub = await loginToHub(page, env.server.url);
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Utilities/ }).first().hover();
-  await hub.locator('.z-menubar .z-mi', { hasText: /^Setup Wizard$/ }).first().click();
+  await menu(await logInToHub(), 'Utilities', 'Setup Wizard');
   await wizard().waitFor();
   await wizard().getByText('Welcome to the Category Set Wizard').waitFor();
   await shot('wizard-01-start');
@@ -58,23 +32,23 @@ test('a category set is created from the Templates tab', async () => {
   await wizard().locator('option', { hasText: "Studio Monitor 'XL' |" }).waitFor();
   await shot('wizard-02-templates');
   await wizard().getByRole('button', { name: 'Submit Screen Data' }).click();
-  await closeMessage(/Templates Added Successfully/);
+  await message(/Templates Added Successfully/);
 });
 
 test('Review Progress lists the new set and a bulk update fills in its weight', async () => {
-  await tab('Review Progress');
+  await tab(wizard(), 'Review Progress').click();
   await grid().locator('td', { hasText: "StudioMonitor'XL'" }).first().waitFor();
   assert.equal(await grid().locator('td', { hasText: 'Audio <b>Gear</b>' }).count(), 2);
   await shot('wizard-03-review');
   // Tick both rows of the new set.
   const rows = grid().locator('tbody tr', { hasText: "StudioMonitor'XL'" });
   for (let i = 0; i < 2; i++) await rows.nth(i).locator('input.z-tick').check();
-  await tab('Fill in Missing Values');
+  await tab(wizard(), 'Fill in Missing Values').click();
   const weight = wizard().locator('.z-field', { hasText: /^Weight/ }).locator('input').first();
   await weight.fill('4.25');
   await wizard().getByRole('button', { name: 'Update Templates' }).click();
-  await closeMessage(/^2 Template Details Updated/);
-  await tab('Review Progress');
+  await message(/^2 Template Details Updated/);
+  await tab(wizard(), 'Review Progress').click();
   await page.waitForFunction(() =>
     [...document.querySelectorAll('.z-form[data-form="TUniFWizard"] tbody tr')].filter(
       (r) => r.textContent.includes("StudioMonitor'XL'") && r.textContent.includes('4.25')).length === 2);
@@ -82,7 +56,7 @@ test('Review Progress lists the new set and a bulk update fills in its weight', 
 });
 
 test('a vehicle is added on the Metadata tab', async () => {
-  await tab('Metadata');
+  await tab(wizard(), 'Metadata').click();
   const trucks = wizard().locator('.z-grid-wrap:visible').first();
   await trucks.locator('td', { hasText: 'Box Truck 1' }).first().waitFor();
   assert.equal(await trucks.locator('td', { hasText: 'Flatbed' }).count(), 0);

@@ -8,18 +8,14 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startDemoBrowser } from './server.mjs';
+import { env, form, handOverGuid, hub, menu, page, shot, stock, useBrowser, waitForValue } from './ui.mjs';
 
-const handOverGuid = '2F6C1E0A-4B7D-4C1E-9A3B-5D8E7F60A1B2';   // the demo admin's hand-over row
-
-let env;
-let page;
 let dir;
 let book;
 
-before(async () => {
-  env = await startDemoBrowser({ args: ['--test-hidden-forms'] });
-  page = env.page;
+useBrowser({ args: ['--test-hidden-forms'] });
+
+before(() => {
   dir = mkdtempSync(path.join(os.tmpdir(), 'zorv-e2e-book-'));
   book = path.join(dir, 'spring-delivery.xlsx');
   // Debian's python3-xlsxwriter writes the customer's workbook.
@@ -33,13 +29,11 @@ for r, row in enumerate([["Item Name", "Serial-No [1]", "Qty"], ["HDD", "S-1", 2
 wb.close()`, book]);
 });
 
-after(async () => {
-  await env?.close();
+after(() => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-const shot = (name) => env.shot(name);
-const excel = () => page.locator('.z-form[data-form="TUniFormExcel"]');
+const excel = () => form('TUniFormExcel');
 const field = (label) => excel().locator('.z-page:not([hidden])').getByLabel(label, { exact: true });
 
 async function mapLine(source, target, quantity = false) {
@@ -94,7 +88,7 @@ test('a row is completed and booked', async () => {
   await field('Origin Location').selectOption({ label: 'Main Warehouse' });
   await field('Job #').fill('10101');
   await field('Job #').press('Tab');
-  await page.waitForFunction(() => [...document.querySelectorAll('input')].some((i) => i.value === '6'));
+  await waitForValue(null, '6');
   assert.equal(await field('Quantity').inputValue(), '3');
   await field('Weight').fill('1.25');
   await shot('import-04-missing-pieces');
@@ -111,10 +105,9 @@ test('a row is completed and booked', async () => {
 
 test('the booked items are listed in Maintain Stock', async () => {
   await excel().locator('.z-close').click();
-  await page.locator('.z-menubar').getByText('Process Stock', { exact: true }).first().click();
-  const stock = page.locator('.z-form[data-form="TUniFormProcessStock"]');
-  await stock.waitFor();
-  const rows = stock.locator('.z-grid tbody tr', { hasText: 'E2E TABLET 10IN' }).filter({ hasText: /ZV\d{8}/ });
+  await menu(hub(), 'Process Stock');
+  await stock().waitFor();
+  const rows = stock().locator('.z-grid tbody tr', { hasText: 'E2E TABLET 10IN' }).filter({ hasText: /ZV\d{8}/ });
   await rows.first().waitFor();
   assert.equal(await rows.count(), 3);
   await shot('import-06-maintain-stock');

@@ -3,6 +3,7 @@
 // and what rights, company and restricted access enable.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,46 @@ TEST_F(StockDetailTest, NumberBoxWithTextNamesTheBoxAndSavesNothing) {
     ts->click(f.UniBSave);
     EXPECT_EQ(ts->lastMessage(), "\"" + c.label + "\" is not a number: nothing was saved.");
     EXPECT_EQ(itemRow("DM000001"), before);
+  }
+}
+
+// A number box takes a number as typed (blanks around it, an exponent); empty is 0. Hex, "inf",
+// a decimal comma or a unit after the number are refused, naming the box, with nothing written.
+TEST_F(StockDetailTest, NumberBoxReadsNumbersAsTyped) {
+  auto ts = loggedIn();
+  auto& f = form(*ts);
+  struct Case {
+    std::string text;
+    std::optional<double> weight;  // nothing: refused
+  };
+  for (const Case& c : std::vector<Case>{{"", 0},
+                                         {"12.5", 12.5},
+                                         {" 1e3 ", 1000},
+                                         {"12kg", std::nullopt},
+                                         {"0x10", std::nullopt},
+                                         {"inf", std::nullopt},
+                                         {"1,5", std::nullopt}}) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    // A weight and name no case stores, so a write that should not have happened shows.
+    {
+      data::Connection conn(db_.uri());
+      conn.execute("UPDATE item SET weight = 77, item_name = 'stored name' WHERE item_barcode = 'DM000001'");
+    }
+    openDetail(*ts, "DM000001");
+    const auto before = itemRow("DM000001");
+    ts->type(f.UniDBEItemName, "typed name");
+    ts->type(f.UniDBEGrossWeight, c.text);
+    ts->click(f.UniBSave);
+    if (c.weight) {
+      EXPECT_EQ(ts->lastMessage(), "Changes Saved to Database");
+      const auto row = itemRow("DM000001", "weight, item_name");
+      ASSERT_FALSE(row[0].isNull());
+      EXPECT_DOUBLE_EQ(row[0].asFloat(), *c.weight);
+      EXPECT_EQ(row[1].asString(), "typed name");
+    } else {
+      EXPECT_EQ(ts->lastMessage(), "\"Gross Weight\" is not a number: nothing was saved.");
+      EXPECT_EQ(itemRow("DM000001"), before);
+    }
   }
 }
 
