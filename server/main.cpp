@@ -10,6 +10,7 @@
 #include "database/demo/demo.h"
 #include "database/demo/generate.h"
 #include "database/procedures.h"
+#include "platform/data/connection.h"
 #include "platform/net/background_tasks.h"
 #include "platform/net/http_client.h"
 #include "platform/net/smtp_client.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     serverModule.stop();
     // Ending the sessions cancelled their outgoing requests; their threads end promptly.
     net::joinBackgroundTasks();
+    // The sessions' connections were handed back to the pool: they end with the server.
+    data::closeIdleConnections();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zorv: %s\n", e.what());
     return 1;

@@ -1,10 +1,13 @@
 #include "platform/data/connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <charconv>
 #include <cstdlib>
@@ -576,12 +579,127 @@ enum : Oid {
   kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700, kUuid = 2950,
 };
 
+// What every PostgreSQL connection is set to when it is made, and again when it is handed back.
+constexpr const char* kPgSessionSettings = "SET DateStyle = ISO; SET client_encoding = 'UTF8'";
+
+// Idle PostgreSQL connections, kept per URI for the next open of the same URI. A new backend
+// starts with cold catalog caches, so the first statements of a session cost several times what
+// they cost on a backend that has run them before; besides, a connection costs a fork and an
+// authentication. A connection is put here only cleaned (see PgImpl::close), and is checked
+// again when taken.
+class PgPool {
+ public:
+  struct Entry {
+    PGconn* conn = nullptr;
+    std::chrono::steady_clock::time_point since;
+    Oid citextOid = 0;       // what the connection had learnt of its database
+    bool citextLooked = false;
+  };
+  static constexpr std::chrono::minutes kMaxIdleTime{5};
+
+  // The most recently returned healthy connection of `uri`, or nothing.
+  std::optional<Entry> take(const std::string& uri) {
+    for (;;) {
+      std::optional<Entry> got;
+      std::vector<PGconn*> stale;
+      {
+        std::lock_guard lock(mu_);
+        auto it = idle_.find(uri);
+        if (it == idle_.end()) return std::nullopt;
+        dropExpired(it->second, stale);
+        if (!it->second.empty()) {
+          got = it->second.back();
+          it->second.pop_back();
+        }
+        if (it->second.empty()) idle_.erase(it);
+      }
+      for (PGconn* c : stale) PQfinish(c);
+      if (!got) return std::nullopt;
+      if (healthy(got->conn)) return got;
+      PQfinish(got->conn);
+    }
+  }
+
+  void put(const std::string& uri, Entry e) {
+    std::vector<PGconn*> finish;
+    {
+      std::lock_guard lock(mu_);
+      std::vector<Entry>& list = idle_[uri];
+      dropExpired(list, finish);
+      if (list.size() < kIdleConnectionsPerUri) list.push_back(e);
+      else finish.push_back(e.conn);
+    }
+    for (PGconn* c : finish) PQfinish(c);
+  }
+
+  // Closes the idle connections of `uri`, or all of them when `uri` is empty.
+  void closeIdle(std::string_view uri) {
+    std::vector<PGconn*> finish;
+    {
+      std::lock_guard lock(mu_);
+      for (auto it = idle_.begin(); it != idle_.end();) {
+        if (!uri.empty() && it->first != uri) {
+          ++it;
+          continue;
+        }
+        for (const Entry& e : it->second) finish.push_back(e.conn);
+        it = idle_.erase(it);
+      }
+    }
+    for (PGconn* c : finish) PQfinish(c);
+  }
+
+  size_t idleCount(std::string_view uri) {
+    std::lock_guard lock(mu_);
+    size_t n = 0;
+    for (const auto& [u, list] : idle_)
+      if (uri.empty() || u == uri) n += list.size();
+    return n;
+  }
+
+ private:
+  std::mutex mu_;
+  std::unordered_map<std::string, std::vector<Entry>> idle_;   // oldest first
+
+  static void dropExpired(std::vector<Entry>& list, std::vector<PGconn*>& out) {
+    const auto limit = std::chrono::steady_clock::now() - kMaxIdleTime;
+    auto keep = list.begin();
+    while (keep != list.end() && keep->since < limit) out.push_back((keep++)->conn);
+    list.erase(list.begin(), keep);
+  }
+
+  // A clean idle connection has nothing to say: anything waiting on its socket is the server
+  // ending it (a terminated backend, idle_session_timeout, a restart) or something that should
+  // not be there. Such a connection is not handed out; it costs a new one instead.
+  static bool healthy(PGconn* c) {
+    if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
+    pollfd p{PQsocket(c), POLLIN, 0};
+    int r = 0;
+    do r = ::poll(&p, 1, 0);
+    while (r < 0 && errno == EINTR);
+    return r == 0;
+  }
+};
+
+// Never destroyed: connections kept in static objects hand theirs back during the process's exit.
+PgPool& pgPool() {
+  static PgPool* pool = new PgPool;
+  return *pool;
+}
+
 class PgImpl final : public ConnectionImpl {
  public:
   ~PgImpl() override { close(); }
 
   void open(const std::string& uri) override {
     uri_ = uri;
+    lost_ = false;
+    if (std::optional<PgPool::Entry> e = pgPool().take(uri)) {
+      pg_ = e->conn;
+      citextOid_ = e->citextOid;
+      citextLooked_ = e->citextLooked;
+      return;
+    }
     PGconn* c = PQconnectdb(uri.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
       std::string msg = trimMsg(PQerrorMessage(c));
@@ -589,17 +707,26 @@ class PgImpl final : public ConnectionImpl {
       throw DatabaseError("Cannot connect to the database: " + msg);
     }
     pg_ = c;
-    lost_ = false;
     citextOid_ = 0;
+    citextLooked_ = false;
     PQsetNoticeProcessor(pg_, [](void*, const char*) {}, nullptr);
-    script("SET DateStyle = ISO; SET client_encoding = 'UTF8'");
+    script(kPgSessionSettings);
   }
 
+  // A healthy connection goes back to the pool, cleaned so that its next user finds what a new
+  // connection would have: no transaction (an open one, the cursors' one too, is rolled back),
+  // no temporary table, prepared statement, cursor, advisory lock or LISTEN, and the settings
+  // open() makes. One that was lost, or that fails any step of the cleaning, is closed instead.
   void close() override {
-    if (pg_) PQfinish(pg_);
+    PGconn* c = pg_;
     pg_ = nullptr;
     cursorTxn_ = false;
-    for (CursorState* c : cursors) c->live = false;
+    for (CursorState* cs : cursors) cs->live = false;
+    if (!c) return;
+    const bool reusable = !lost_ && cleanForReuse(c);
+    lost_ = false;
+    if (reusable) pgPool().put(uri_, {c, std::chrono::steady_clock::now(), citextOid_, citextLooked_});
+    else PQfinish(c);
   }
 
   bool isOpen() const override { return pg_ != nullptr; }
@@ -756,6 +883,27 @@ class PgImpl final : public ConnectionImpl {
   }
   Oid citextOid_ = 0;
   bool citextLooked_ = false;
+
+  static bool commandOk(PGconn* c, const char* sql) {
+    Result r{PQexec(c, sql)};
+    return r.r && PQresultStatus(r.r) == PGRES_COMMAND_OK;
+  }
+
+  // Brings a connection back to the state of a new one; false when that could not be done.
+  static bool cleanForReuse(PGconn* c) {
+    if (PQstatus(c) != CONNECTION_OK) return false;
+    switch (PQtransactionStatus(c)) {
+      case PQTRANS_IDLE: break;
+      case PQTRANS_INTRANS:
+      case PQTRANS_INERROR:
+        if (!commandOk(c, "ROLLBACK")) return false;
+        break;
+      default: return false;   // a command still running, or the state is unknown
+    }
+    // DISCARD ALL refuses to run inside a transaction block, so the settings follow apart.
+    return commandOk(c, "DISCARD ALL") && commandOk(c, kPgSessionSettings) &&
+           PQtransactionStatus(c) == PQTRANS_IDLE;
+  }
 
   static std::string trimMsg(const char* m) {
     std::string s = m ? m : "";
@@ -1345,5 +1493,13 @@ std::string Connection::translate(std::string_view sql) const {
   std::lock_guard lock(impl_->mu);
   return impl_->translated(sql, backend()).sql;
 }
+
+void closeIdleConnections() { pgPool().closeIdle({}); }
+
+void closeIdleConnections(std::string_view uri) {
+  if (!uri.empty()) pgPool().closeIdle(uri);
+}
+
+size_t idleConnections(std::string_view uri) { return pgPool().idleCount(uri); }
 
 }  // namespace data

@@ -152,6 +152,17 @@ class Connection {
   std::vector<std::pair<std::string, std::vector<Column>>> tableColumns_;
 };
 
+// A PostgreSQL connection that is closed in good order is not ended but cleaned and kept, a few
+// per URI for a few minutes, for the next connection to the same URI: a new server process costs
+// a fork, an authentication and cold caches. These end the idle ones, all or those of `uri`; call
+// one before a database is dropped, renamed or copied as a template (which fail while anything is
+// connected to it) and when the server stops.
+void closeIdleConnections();
+void closeIdleConnections(std::string_view uri);
+// How many of them wait, all or those of `uri`; at most kIdleConnectionsPerUri per URI.
+size_t idleConnections(std::string_view uri = {});
+inline constexpr size_t kIdleConnectionsPerUri = 8;
+
 // Commits on commit(), rolls back when destroyed without it (also during an exception).
 class Transaction {
  public:

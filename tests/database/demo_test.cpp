@@ -181,6 +181,8 @@ TEST(DemoDatabases, CreatedOnceWithDemoData) {
   if (!pgNames.empty()) {
     std::string base = env;
     Connection admin(base);
+    data::closeIdleConnections(prod);
+    data::closeIdleConnections(sandbox);
     for (const auto& n : pgNames) admin.execute("DROP DATABASE IF EXISTS \"" + n + "\"");
   }
 }

@@ -172,4 +172,51 @@ TEST_F(TenantIsolationTest, ChangeLoginLeavesNothingOfTheTenantBefore) {
   }
 }
 
+// A session's connection is handed, when it ends, to the next session of the same database (on
+// PostgreSQL the same server process): the next session sees only its own tenant and works as on
+// a new connection.
+TEST_F(TenantIsolationTest, TheNextSessionOnTheSameConnectionSeesOnlyItsOwnTenant) {
+  const bool pg = data::Connection(db_.uri()).backend() == data::Backend::PostgreSQL;
+  auto backendPid = [pg](TestSession& ts) -> int64_t {
+    return pg ? mm(ts).uniconn.select("SELECT pg_backend_pid()").rows.at(0).at(0).asInt64() : 0;
+  };
+  auto first = std::make_unique<TestSession>(
+      TestSession::with<TUniMainModule, TBrindlework>({{"guid", demo::kHandOverGuid}, {"form", "None"}}));
+  ASSERT_TRUE(mm(*first).UserRecord.LoggedIn);
+  ASSERT_EQ(mm(*first).UserRecord.Companyid, demo::kCompanyId);
+  first->click(first->form<TBrindlework>().Customer1);
+  openEveryList(*first);
+  const int64_t firstPid = backendPid(*first);
+  first.reset();
+
+  auto ts = start();
+  login(*ts, demo::kOtherAdminEmail, demo::kPassword);
+  ASSERT_TRUE(ts->messages().empty()) << ts->lastMessage();
+  auto& m = mm(*ts);
+  ASSERT_EQ(m.UserRecord.Companyid, demo::kOtherCompanyId);
+  if (pg) {
+    ASSERT_EQ(backendPid(*ts), firstPid) << "the second session took the first one's connection";
+  }
+
+  ts->click(ts->form<TUniFormProcessStock>().Customer1);
+  auto& f = ts->form<TUniFormCustomer>();
+  ASSERT_TRUE(f.showing());
+  openEveryList(*ts);
+  data::Table& customers = m.UniTableCustomer;
+  ASSERT_FALSE(customers.isEmpty());
+  for (int r = 1; r <= customers.recordCount(); ++r)
+    EXPECT_EQ(customers.rowValue(r, customers.field("company_id").index()).asInteger(), demo::kOtherCompanyId);
+  const std::string grid = TestSession::html(f.UniDBGridCustomer);
+  EXPECT_NE(grid.find("Other Tenant Customer"), std::string::npos);
+  for (const char* demoText : {"Morgan", "Acme", "Demo Recycling"}) EXPECT_EQ(grid.find(demoText), std::string::npos) << demoText;
+
+  // An edit of the session's own customer is saved.
+  ASSERT_TRUE(customers.locate("CUSTOMER_ID", data::Value(kOtherTenantCustomer)));
+  ts->selectTab(f.UniTSDetail);
+  ts->type(f.UniDBELast, "Pooled");
+  ASSERT_EQ(customers.state(), data::DatasetState::Edit);
+  customers.post();
+  EXPECT_EQ(otherCustomerInDatabase(), std::to_string(demo::kOtherCompanyId) + "/Pooled/Other Tenant Customer");
+}
+
 }  // namespace

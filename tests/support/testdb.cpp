@@ -124,15 +124,19 @@ std::string pgTemplate(const std::string& key, const std::function<void(data::Co
   if (exists(tpl)) return tpl;
   // Built under another name and renamed when complete, so a failed build never looks finished.
   const std::string building = "zorv_bld_" + uniqueSuffix();
+  const std::string buildingUri = withDatabase(serverUri(), building);
   createFrom(building, "");
   try {
-    data::Connection conn(withDatabase(serverUri(), building));
+    data::Connection conn(buildingUri);
     init(conn);
     conn.disconnect();
   } catch (...) {
+    data::closeIdleConnections(buildingUri);
     admin().execute("DROP DATABASE IF EXISTS " + building + " WITH (FORCE)");
     throw;
   }
+  // A database is renamed (and later copied) only while nothing is connected to it.
+  data::closeIdleConnections(buildingUri);
   admin().execute("ALTER DATABASE " + building + " RENAME TO " + tpl);
   return tpl;
 }
@@ -190,6 +194,7 @@ TestDatabase::~TestDatabase() {
     if (uri_.rfind("sqlite:", 0) == 0) {
       for (const char* ext : {"", "-wal", "-shm", "-journal"}) fs::remove(name_ + ext);
     } else {
+      data::closeIdleConnections(uri_);
       std::lock_guard lock(adminMutex);
       admin().execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
     }
