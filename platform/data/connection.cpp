@@ -171,6 +171,11 @@ class ConnectionImpl {
   virtual size_t cursorSkip(CursorState& c, size_t n) = 0;
   virtual void cursorStop(CursorState& c) = 0;
   virtual void cursorForget(CursorState& c) = 0;   // the cursor goes away
+  // Starts a cursor and reads its first rows (a backend may do both in one trip to the server).
+  virtual size_t cursorOpen(CursorState& c, size_t max, std::vector<Value>& cells) {
+    cursorStart(c);
+    return cursorRead(c, max, cells);
+  }
   virtual void releaseCursors() {
     for (CursorState* c : cursors)
       if (c->live) cursorStop(*c);
@@ -672,7 +677,9 @@ class PgPool {
   // ending it (a terminated backend, idle_session_timeout, a restart) or something that should
   // not be there. Such a connection is not handed out; it costs a new one instead.
   static bool healthy(PGconn* c) {
-    if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
+    if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE ||
+        PQpipelineStatus(c) != PQ_PIPELINE_OFF)
+      return false;
     pollfd p{PQsocket(c), POLLIN, 0};
     int r = 0;
     do r = ::poll(&p, 1, 0);
@@ -772,11 +779,81 @@ class PgImpl final : public ConnectionImpl {
   }
 
   size_t cursorRead(CursorState& c, size_t max, std::vector<Value>& cells) override {
-    const std::string sql = "FETCH FORWARD " + std::to_string(max) + " FROM " + c.pgName;
-    Result res{PQexec(pg_, sql.c_str())};
+    Result res{PQexec(pg_, fetchSql(c, max).c_str())};
     if (!res.r || PQresultStatus(res.r) != PGRES_TUPLES_OK) cursorFailed(res.r);
-    const size_t n = static_cast<size_t>(PQntuples(res.r));
-    RowSet rs = read(res.r, &cells);
+    return fetched(c, res.r, max, cells);
+  }
+
+  // The BEGIN a cursor of its own needs, its DECLARE and its first FETCH go to the server together,
+  // in one trip instead of three: most cursors of a session's start are small lists that this
+  // first read finishes.
+  size_t cursorOpen(CursorState& c, size_t max, std::vector<Value>& cells) override {
+    ensureAlive();
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    paramValues(c.names, c.binds, texts, values);
+    if (PQenterPipelineMode(pg_) != 1) return ConnectionImpl::cursorOpen(c, max, cells);
+    const bool begin = depth == 0 && !cursorTxn_;
+    c.pgName = "zorv_c" + std::to_string(++cursorSeq_);
+    const std::string declare = "DECLARE " + c.pgName + " NO SCROLL CURSOR FOR " + c.sql;
+    const std::string fetch = fetchSql(c, max);
+    std::vector<const char*> sent;
+    if (begin) sent.push_back("BEGIN");
+    sent.push_back(declare.c_str());
+    sent.push_back(fetch.c_str());
+    bool ok = true;
+    for (const char* q : sent) {
+      const bool declaring = q == declare.c_str();
+      ok = ok && PQsendQueryParams(pg_, q, declaring ? static_cast<int>(values.size()) : 0, nullptr,
+                                   declaring ? values.data() : nullptr, nullptr, nullptr, 0) == 1;
+    }
+    ok = ok && PQpipelineSync(pg_) == 1;
+    // Every result up to the sync is read, whatever failed, so that the connection leaves the
+    // pipeline; each statement's results end with a null.
+    struct Results {
+      std::vector<PGresult*> r;
+      ~Results() {
+        for (PGresult* x : r) PQclear(x);
+      }
+    } got;
+    for (int nulls = 0; ok;) {
+      PGresult* r = PQgetResult(pg_);
+      if (!r) {
+        if (++nulls > 1 || PQstatus(pg_) != CONNECTION_OK) break;
+        continue;
+      }
+      nulls = 0;
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        break;
+      }
+      got.r.push_back(r);
+    }
+    if (PQexitPipelineMode(pg_) != 1) {
+      // Results the server still owes: the connection's state is unknown, so it is made anew.
+      lost_ = true;
+      depth = 0;
+      cursorTxn_ = false;
+      for (CursorState* o : cursors) o->live = false;
+      throw DatabaseError("connection to the database was lost: " + trimMsg(PQerrorMessage(pg_)));
+    }
+    if (begin) cursorTxn_ = true;   // a failure below rolls it back
+    if (got.r.size() != sent.size()) cursorFailed(got.r.empty() ? nullptr : got.r.back());
+    for (size_t i = 0; i < got.r.size(); ++i)
+      if (PQresultStatus(got.r[i]) != (i + 1 == got.r.size() ? PGRES_TUPLES_OK : PGRES_COMMAND_OK))
+        cursorFailed(got.r[i]);   // the first failure; the statements after it were not run
+    c.live = true;
+    return fetched(c, got.r.back(), max, cells);
+  }
+
+  static std::string fetchSql(const CursorState& c, size_t max) {
+    return "FETCH FORWARD " + std::to_string(max) + " FROM " + c.pgName;
+  }
+
+  // Takes the rows of a FETCH of up to `max` rows; the cursor stops after its last row.
+  size_t fetched(CursorState& c, PGresult* res, size_t max, std::vector<Value>& cells) {
+    const size_t n = static_cast<size_t>(PQntuples(res));
+    RowSet rs = read(res, &cells);
     if (!c.columnsKnown) {
       c.columns = std::move(rs.columns);
       c.columnsKnown = true;
@@ -891,7 +968,7 @@ class PgImpl final : public ConnectionImpl {
 
   // Brings a connection back to the state of a new one; false when that could not be done.
   static bool cleanForReuse(PGconn* c) {
-    if (PQstatus(c) != CONNECTION_OK) return false;
+    if (PQstatus(c) != CONNECTION_OK || PQpipelineStatus(c) != PQ_PIPELINE_OFF) return false;
     switch (PQtransactionStatus(c)) {
       case PQTRANS_IDLE: break;
       case PQTRANS_INTRANS:
@@ -1239,9 +1316,8 @@ std::unique_ptr<Cursor> Connection::openCursor(std::string_view sql, const Binds
     c.sourceDone = true;
   } else {
     try {
-      impl_->cursorStart(c);
       // The first rows are read at once: they settle the types of expression columns.
-      c.position += impl_->cursorRead(c, kFirstBatch, c.pending);
+      c.position += impl_->cursorOpen(c, kFirstBatch, c.pending);
     } catch (...) {
       impl_->cursorForget(c);
       throw;

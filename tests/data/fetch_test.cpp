@@ -334,6 +334,49 @@ TEST_F(FetchTest, ReleasedResultsHoldNothingInTheDatabase) {
   EXPECT_EQ(all(q), range(1, kRows));
 }
 
+// A result that its first read finishes, or whose statement fails, holds nothing in the database
+// once it is open, without waiting for the end of the event.
+TEST_F(FetchTest, AResultOpenedWholeOrFailingHoldsNothingInTheDatabase) {
+  struct Case {
+    const char* sql;
+    bool fails;
+  };
+  for (const Case c : {Case{"SELECT id FROM walk WHERE id <= 10 ORDER BY id", false},
+                       Case{"SELECT id FROM no_such_table ORDER BY id", true}}) {
+    SCOPED_TRACE(c.sql);
+    data::Query q(&conn, c.sql);
+    if (c.fails) EXPECT_THROW(q.open(), data::DatabaseError);
+    else q.open();
+    data::Connection other(db.uri());
+    if (pg()) {
+      const auto rows = other.select(
+          "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND state <> 'idle' AND "
+          "pid <> pg_backend_pid()");
+      EXPECT_EQ(rows.rows[0][0].asInt64(), 0);
+    } else {
+      other.execute("INSERT INTO other (id, note) VALUES (2, 'x')");
+      EXPECT_EQ(other.select("PRAGMA wal_checkpoint(TRUNCATE)").rows[0][0].asInt64(), 0) << "busy";
+      other.execute("DELETE FROM other WHERE id = 2");
+    }
+  }
+}
+
+// A result that fails to open inside a transaction raises its error there; the transaction is
+// rolled back as after any failed statement, and the connection goes on.
+TEST_F(FetchTest, AResultThatFailsInATransactionLeavesItToBeRolledBack) {
+  {
+    data::Transaction tx(conn);
+    conn.execute("INSERT INTO other (id, note) VALUES (2, 'in the transaction')");
+    data::Query bad(&conn, "SELECT id FROM no_such_table ORDER BY id");
+    EXPECT_THROW(bad.open(), data::DatabaseError);
+  }
+  EXPECT_EQ(conn.transactionDepth(), 0);
+  EXPECT_EQ(conn.select("SELECT COUNT(*) FROM other").rows[0][0].asInt64(), 1);
+  data::Query q(&conn, "SELECT id FROM walk ORDER BY id");
+  q.open();
+  EXPECT_EQ(all(q), range(1, kRows));
+}
+
 // Rows another user adds or removes before the point a released result had reached move that
 // point: the rest is read from after the last row read, so none repeats and none is skipped.
 TEST_F(FetchTest, RowsAddedOrRemovedBeforeTheReadPointNeitherRepeatNorSkip) {
