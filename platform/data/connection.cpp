@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/data/dataset.h"
 #include "platform/data/row_store.h"
@@ -694,6 +695,42 @@ PgPool& pgPool() {
   return *pool;
 }
 
+// Statements, with their parameter values, whose last cursor ended within its first read (most
+// of a session's lookup lists); kept for every connection of the process, a few thousand at most.
+class SmallResults {
+ public:
+  static size_t key(const std::string& sql, const std::vector<const char*>& values) {
+    std::string k = sql;
+    for (const char* v : values) {
+      k += '\x1f';
+      k += v ? v : "\x1e";
+    }
+    return std::hash<std::string>{}(k);
+  }
+  bool contains(size_t k) {
+    std::lock_guard lock(mu_);
+    return keys_.count(k) > 0;
+  }
+  void note(size_t k, bool small) {
+    std::lock_guard lock(mu_);
+    if (!small) {
+      keys_.erase(k);
+      return;
+    }
+    if (keys_.size() >= 4096) keys_.clear();
+    keys_.insert(k);
+  }
+
+ private:
+  std::mutex mu_;
+  std::unordered_set<size_t> keys_;
+};
+
+SmallResults& smallResults() {
+  static SmallResults* known = new SmallResults;
+  return *known;
+}
+
 class PgImpl final : public ConnectionImpl {
  public:
   ~PgImpl() override { close(); }
@@ -786,7 +823,9 @@ class PgImpl final : public ConnectionImpl {
 
   // The BEGIN a cursor of its own needs, its DECLARE and its first FETCH go to the server together,
   // in one trip instead of three: most cursors of a session's start are small lists that this
-  // first read finishes.
+  // first read finishes. When the statement ended within its first read last time, it most likely
+  // does again, and the COMMIT goes in the same trip; when it does not, the cursor is released
+  // after its first rows, as at the end of every event, and its next read runs it again.
   size_t cursorOpen(CursorState& c, size_t max, std::vector<Value>& cells) override {
     ensureAlive();
     std::vector<std::string> texts;
@@ -794,13 +833,17 @@ class PgImpl final : public ConnectionImpl {
     paramValues(c.names, c.binds, texts, values);
     if (PQenterPipelineMode(pg_) != 1) return ConnectionImpl::cursorOpen(c, max, cells);
     const bool begin = depth == 0 && !cursorTxn_;
+    const size_t known = SmallResults::key(c.sql, values);
+    const bool commitToo = begin && smallResults().contains(known);
     c.pgName = "zorv_c" + std::to_string(++cursorSeq_);
     const std::string declare = "DECLARE " + c.pgName + " NO SCROLL CURSOR FOR " + c.sql;
     const std::string fetch = fetchSql(c, max);
     std::vector<const char*> sent;
     if (begin) sent.push_back("BEGIN");
     sent.push_back(declare.c_str());
+    const size_t fetchAt = sent.size();
     sent.push_back(fetch.c_str());
+    if (commitToo) sent.push_back("COMMIT");
     bool ok = true;
     for (const char* q : sent) {
       const bool declaring = q == declare.c_str();
@@ -840,10 +883,13 @@ class PgImpl final : public ConnectionImpl {
     if (begin) cursorTxn_ = true;   // a failure below rolls it back
     if (got.r.size() != sent.size()) cursorFailed(got.r.empty() ? nullptr : got.r.back());
     for (size_t i = 0; i < got.r.size(); ++i)
-      if (PQresultStatus(got.r[i]) != (i + 1 == got.r.size() ? PGRES_TUPLES_OK : PGRES_COMMAND_OK))
+      if (PQresultStatus(got.r[i]) != (i == fetchAt ? PGRES_TUPLES_OK : PGRES_COMMAND_OK))
         cursorFailed(got.r[i]);   // the first failure; the statements after it were not run
-    c.live = true;
-    return fetched(c, got.r.back(), max, cells);
+    if (commitToo) cursorTxn_ = false;
+    c.live = !commitToo;
+    const size_t n = fetched(c, got.r[fetchAt], max, cells);
+    smallResults().note(known, n < max);
+    return n;
   }
 
   static std::string fetchSql(const CursorState& c, size_t max) {

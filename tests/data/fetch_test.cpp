@@ -361,6 +361,29 @@ TEST_F(FetchTest, AResultOpenedWholeOrFailingHoldsNothingInTheDatabase) {
   }
 }
 
+// A statement that was small the last time it ran and has grown since is still read whole and in
+// order (PostgreSQL guesses it small again, commits after its first rows and reads on by running
+// it again), and the next time it is read as a large one.
+TEST_F(FetchTest, AResultThatGrewSinceItsLastSmallRunIsReadWhole) {
+  const std::string sql = "SELECT id, note FROM other WHERE id < :below ORDER BY id";
+  auto open = [&](data::Query& q) {
+    q.paramByName("below").setValue(Value(1000000));
+    q.open();
+  };
+  {
+    data::Query q(&conn, sql);
+    open(q);
+    EXPECT_EQ(all(q), range(1, 1));
+  }
+  conn.execute("INSERT INTO other (id, note) SELECT id + 1, name FROM walk WHERE id < 500");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    data::Query q(&conn, sql);
+    open(q);
+    EXPECT_EQ(all(q), range(1, 500));
+  }
+}
+
 // A result that fails to open inside a transaction raises its error there; the transaction is
 // rolled back as after any failed statement, and the connection goes on.
 TEST_F(FetchTest, AResultThatFailsInATransactionLeavesItToBeRolledBack) {
