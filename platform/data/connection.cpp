@@ -373,9 +373,7 @@ class SqliteImpl final : public ConnectionImpl {
         ++it;
         continue;
       }
-      cachedBytes_ -= it->second.bytes;
-      forget(it->second.st);
-      it = stmts_.erase(it);
+      it = evict(it);
     }
   }
 
@@ -433,11 +431,16 @@ class SqliteImpl final : public ConnectionImpl {
             (victim == stmts_.end() || i->second.used < victim->second.used))
           victim = i;
       if (victim == stmts_.end()) break;
-      cachedBytes_ -= victim->second.bytes;
-      forget(victim->second.st);
-      stmts_.erase(victim);
+      evict(victim);
     }
     return true;
+  }
+
+  // Finalizes an idle cached statement; the entry after it.
+  std::unordered_map<std::string, Cached>::iterator evict(std::unordered_map<std::string, Cached>::iterator it) {
+    cachedBytes_ -= it->second.bytes;
+    forget(it->second.st);
+    return stmts_.erase(it);
   }
 
   void forget(sqlite3_stmt* st) {

@@ -656,12 +656,13 @@ void Dataset::close() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) cancel();
   if (beforeClose) beforeClose(*this);
   state_ = DatasetState::Inactive;
-  impl().cursor.reset();
-  impl().cursorRows = 0;
-  impl().store->reset(0, {}, impl().nextId);
-  impl().view.clear();
-  impl().original.reset();
-  impl().toFirst();
+  Impl& im = impl();
+  im.cursor.reset();
+  im.cursorRows = 0;
+  im.store->reset(0, {}, im.nextId);
+  im.view.clear();
+  im.original.reset();
+  im.toFirst();
   notify(DataChange::Closed);
 }
 
