@@ -1,6 +1,6 @@
 // Typing into data-bound controls in a real browser: a customer's notes typed and left without
 // moving to another customer are saved when the form closes and are there when it opens again;
-// text boxes stop at their field's size.
+// text boxes stop at their field's size; text typed while an answer is on its way is not lost.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeForm, form, hub, idle, logInToHub, menu, newPage, page, shot, tab, useBrowser } from './ui.mjs';
@@ -51,6 +51,38 @@ test('a text box stops at its field\'s size', async () => {
   await family.pressSequentially('x'.repeat(max + 15));
   assert.equal((await family.inputValue()).length, max);
   await family.fill(before);
+});
+
+test('text typed while the answer to earlier typing is on its way stays in the box', async () => {
+  await tab(customers(), 'Customer Detail').click();
+  const family = customers().getByLabel('Family Name');
+  await family.waitFor();
+  const before = await family.inputValue();
+  // The answer to the box's change event is held until more has been typed: the server renders
+  // the box again with the value it was sent, which the typed text must outlive.
+  let answered, release;
+  const reached = new Promise((resolve) => { answered = resolve; });
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route('**/event', async (route) => {
+    const answer = await route.fetch();
+    answered();
+    await held;
+    await route.fulfill({ response: answer });
+  }, { times: 1 });
+  await family.fill('Held');
+  await reached;
+  await family.pressSequentially(' back');
+  release();
+  await idle();
+  assert.equal(await family.inputValue(), 'Held back');
+  // And it is what the record holds: the form closed and opened again shows it.
+  await closeForm(customers());
+  await openCustomer();
+  await tab(customers(), 'Customer Detail').click();
+  await family.waitFor();
+  assert.equal(await family.inputValue(), 'Held back');
+  await family.fill(before);
+  await idle();
 });
 
 test('notes left in a page the user closes are saved', async () => {

@@ -52,7 +52,7 @@
   var seq = 0;
   var version = 0;
   var changed = new Map();      // input name -> version of its last change not yet delivered
-  var inFlight = new Map();     // event number -> {name: version} it delivers
+  var inFlight = new Map();     // event number -> {name: {v: version, value}} it delivers
   var retries = new Map();      // event number -> resends so far
 
   function addInput(i, values) {
@@ -78,7 +78,9 @@
 
   function post(values) {
     var delivers = {};
-    changed.forEach(function (v, name) { if (name in values) delivers[name] = v; });
+    changed.forEach(function (v, name) {
+      if (name in values) delivers[name] = { v: v, value: values[name].length === 1 ? values[name][0] : null };
+    });
     inFlight.set(String(values._seq), delivers);
     var request = htmx.ajax('POST', '/event', { source: document.body, values: values, swap: 'none' });
     request.catch(ignore);   // a failed send is handled by the sendError listener below
@@ -96,6 +98,37 @@
   }
   zorv.send = send;
 
+  // Text typed into a box after its event left the browser is newer than the control the server
+  // rendered again from what it knew: a box rendered again with the value it had, or with the
+  // value that event carried, keeps the typed text, which is still to be sent. Without this,
+  // typing right after a click loses what the answer overtakes. A box the server gave another
+  // value (another record, a cleared field) shows the server's.
+  var carried = new Set();      // control ids whose typed text survived a re-render
+  var answering = null;         // what the event being answered delivered; null for a push
+  var textInputs = 'input[name]:not([type=checkbox]):not([type=radio]):not([type=file]),textarea[name]';
+  function inputsOf(el) {
+    if (!el.querySelectorAll) return [];
+    var list = Array.from(el.querySelectorAll(textInputs));
+    if (el.matches && el.matches(textInputs)) list.unshift(el);
+    return list;
+  }
+  function keepTyped(old, fresh, delivers) {
+    inputsOf(old).forEach(function (i) {
+      var v = changed.get(i.name);
+      var d = delivers && delivers[i.name];
+      if (v === undefined || (d && v <= d.v)) return;
+      var n = inputsOf(fresh).filter(function (x) { return x.name === i.name; })[0];
+      if (!n || n.tagName !== i.tagName || n.disabled || n.readOnly) return;
+      if (n.defaultValue !== i.defaultValue && !(d && n.defaultValue === d.value)) return;
+      n.value = i.value;
+      var c = n.closest('.z-c');
+      if (c && c.id) carried.add(c.id);
+    });
+  }
+  document.addEventListener('htmx:oobBeforeSwap', function (e) {
+    if (e.detail.target && e.detail.fragment) keepTyped(e.detail.target, e.detail.fragment, answering);
+  });
+
   function markChanged(t) {
     if (t && t.name && t.closest && t.closest('#zpage')) changed.set(t.name, ++version);
   }
@@ -107,7 +140,7 @@
     if (!ok || !delivers) return;
     retries.delete(key);
     // A value typed again while the event was on its way is still to be sent.
-    for (var name in delivers) if (changed.get(name) === delivers[name]) changed.delete(name);
+    for (var name in delivers) if (changed.get(name) === delivers[name].v) changed.delete(name);
   }
 
   // A script of the program sends a named event with parameters to a control.
@@ -163,7 +196,10 @@
 
   // What the server last rendered counts as already known to it.
   function snapshot() {
-    document.querySelectorAll('[data-ev~="change"]').forEach(function (el) { lastSent.set(el.id, valueOf(el)); });
+    document.querySelectorAll('[data-ev~="change"]').forEach(function (el) {
+      if (!carried.has(el.id)) lastSent.set(el.id, valueOf(el));
+    });
+    carried.clear();
   }
 
   function sendChange(el) {
@@ -436,8 +472,13 @@
     if (t.hasAttribute('data-edit') || t.hasAttribute('data-filter')) return;
     var el = controlOf(t);
     if (!el || !wants(el, 'change')) return;
-    clearTimeout(typing.get(el.id));
-    typing.set(el.id, setTimeout(function () { sendChange(el); }, 300));
+    var id = el.id;
+    clearTimeout(typing.get(id));
+    // The control may have been rendered again meanwhile: the one on the page reports.
+    typing.set(id, setTimeout(function () {
+      var now = document.getElementById(id);
+      if (now) sendChange(now);
+    }, 300));
   });
 
   document.addEventListener('focusin', function (e) {
@@ -544,9 +585,17 @@
       focusBeforeSwap = null;
     }
   }
-  document.addEventListener('htmx:beforeOnLoad', beginSwap);
-  document.addEventListener('htmx:afterOnLoad', endSwap);
-  document.addEventListener('htmx:onLoadError', function () { swapping = 0; focusBeforeSwap = null; });
+  document.addEventListener('htmx:beforeOnLoad', function (e) {
+    var cfg = e.detail && e.detail.requestConfig;
+    var values = cfg && cfg.path === '/event' && cfg.formData;
+    answering = (values && inFlight.get(String(values.get('_seq')))) || {};
+    beginSwap();
+  });
+  document.addEventListener('htmx:afterOnLoad', function () {
+    answering = null;
+    endSwap();
+  });
+  document.addEventListener('htmx:onLoadError', function () { swapping = 0; focusBeforeSwap = null; answering = null; });
 
   document.addEventListener('htmx:beforeRequest', function () {
     busy++;
@@ -618,6 +667,7 @@
         var old = n.id && document.getElementById(n.id);
         if (!old) return;
         n.removeAttribute('hx-swap-oob');
+        keepTyped(old, n, null);
         old.replaceWith(n);
         htmx.process(n);
       });
