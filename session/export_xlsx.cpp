@@ -269,7 +269,7 @@ class SheetWriter {
     if (v.isNull()) return;   // an absent cell reads back empty in every spreadsheet program
     switch (kind) {
       case CellKind::Integer: {
-        const int64_t n = v.holdsInt() ? std::get<int64_t>(v.raw()) : v.asInt64();
+        const int64_t n = v.holdsInt() ? v.intValue() : v.asInt64();
         if (n > kMaxExactInteger || n < -kMaxExactInteger)
           return text(row, col, f.displayText(), nullptr);
         return number(row, col, static_cast<double>(n), whole_);
@@ -278,7 +278,7 @@ class SheetWriter {
         check(worksheet_write_boolean(ws_, row, col, v.asBoolean(), nullptr), "cannot write a cell");
         return;
       case CellKind::Decimal: {
-        const double x = v.holdsFloat() ? std::get<double>(v.raw()) : v.asFloat();
+        const double x = v.holdsFloat() ? v.floatValue() : v.asFloat();
         if (!std::isfinite(x)) return text(row, col, f.displayText(), nullptr);
         return number(row, col, x, decimal_);
       }
@@ -286,7 +286,7 @@ class SheetWriter {
       case CellKind::Time:
       case CellKind::DateTime: {
         const std::string owned = v.holdsString() ? std::string() : f.displayText();
-        const std::string& s = v.holdsString() ? std::get<std::string>(v.raw()) : owned;
+        const std::string_view s = v.holdsString() ? v.text() : std::string_view(owned);
         const auto serial = excelSerial(s, f.type());
         if (!serial) return text(row, col, s, nullptr);
         return number(row, col, *serial,
@@ -294,7 +294,7 @@ class SheetWriter {
       }
       case CellKind::Text:
         if (data::isTextType(f.type()) && v.holdsString())
-          return text(row, col, std::get<std::string>(v.raw()), nullptr);
+          return text(row, col, v.text(), nullptr);
         return text(row, col, f.displayText(), nullptr);
     }
   }
@@ -304,14 +304,16 @@ class SheetWriter {
     check(worksheet_write_number(ws_, row, col, x, fmt), "cannot write a cell");
   }
 
-  void text(lxw_row_t row, lxw_col_t col, const std::string& s, lxw_format* fmt) {
+  void text(lxw_row_t row, lxw_col_t col, std::string_view s, lxw_format* fmt) {
     if (s.empty()) return;   // the writer would store an empty string as a blank cell anyway
     const auto fixed = cellText(s);
-    check(worksheet_write_string(ws_, row, col, fixed ? fixed->c_str() : s.c_str(), fmt),
+    if (!fixed) scratch_.assign(s);   // the writer wants a terminated string; it copies it
+    check(worksheet_write_string(ws_, row, col, fixed ? fixed->c_str() : scratch_.c_str(), fmt),
           "cannot write a cell");
   }
 
   lxw_worksheet* ws_;
+  std::string scratch_;
   lxw_format *bold_, *whole_, *decimal_, *date_, *time_, *dateTime_;
 };
 

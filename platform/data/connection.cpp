@@ -467,15 +467,13 @@ class SqliteImpl final : public ConnectionImpl {
       const Value* v = findBind(binds, names[i]);
       if (!v) missingBind(names[i]);
       int idx = static_cast<int>(i + 1), rc = SQLITE_OK;
-      switch (v->raw().index()) {
-        case 0: rc = sqlite3_bind_null(st, idx); break;
-        case 1: rc = sqlite3_bind_int64(st, idx, std::get<1>(v->raw())); break;
-        case 2: rc = sqlite3_bind_double(st, idx, std::get<2>(v->raw())); break;
-        case 3: rc = sqlite3_bind_int(st, idx, std::get<3>(v->raw()) ? 1 : 0); break;
-        default: {
-          const std::string& s = std::get<4>(v->raw());
-          rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
-        }
+      if (v->isNull()) rc = sqlite3_bind_null(st, idx);
+      else if (v->holdsInt()) rc = sqlite3_bind_int64(st, idx, v->intValue());
+      else if (v->holdsFloat()) rc = sqlite3_bind_double(st, idx, v->floatValue());
+      else if (v->holdsBool()) rc = sqlite3_bind_int(st, idx, v->boolValue() ? 1 : 0);
+      else {
+        const std::string_view s = v->text();
+        rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
       }
       if (rc != SQLITE_OK) fail();
     }
@@ -547,32 +545,36 @@ class SqliteImpl final : public ConnectionImpl {
     std::vector<FieldType> types_;
     std::vector<Kind> kinds_;
 
+    // Read through the column's value object: one call into the statement per cell instead of one
+    // for its type and one or two for its content. The connection is opened without a mutex of its
+    // own (its users hold ours), so the object is as safe to read as the column calls are.
     void cell(int c, std::vector<Value>& row) {
       const Kind k = kinds_[static_cast<size_t>(c)];
-      switch (sqlite3_column_type(st_, c)) {
+      sqlite3_value* v = sqlite3_column_value(st_, c);
+      switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER: {
-          int64_t v = sqlite3_column_int64(st_, c);
-          if (k == kBool) row.emplace_back(v != 0);
-          else if (k == kFloat) row.emplace_back(static_cast<double>(v));
-          else row.emplace_back(static_cast<long long>(v));
+          int64_t n = sqlite3_value_int64(v);
+          if (k == kBool) row.emplace_back(n != 0);
+          else if (k == kFloat) row.emplace_back(static_cast<double>(n));
+          else row.emplace_back(static_cast<long long>(n));
           break;
         }
-        case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st_, c)); break;
+        case SQLITE_FLOAT: row.emplace_back(sqlite3_value_double(v)); break;
         case SQLITE_TEXT: {
-          const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
-          const size_t len = static_cast<size_t>(sqlite3_column_bytes(st_, c));
+          const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+          const size_t len = static_cast<size_t>(sqlite3_value_bytes(v));
           if (k == kDate) {
             std::string s(p, len);
             normaliseDateTime(s, types_[static_cast<size_t>(c)]);
-            row.emplace_back(std::move(s));
+            row.emplace_back(s);
           } else {
             row.emplace_back(std::string_view(p, len));
           }
           break;
         }
         case SQLITE_BLOB: {
-          const char* p = static_cast<const char*>(sqlite3_column_blob(st_, c));
-          row.emplace_back(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, c))));
+          const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+          row.emplace_back(std::string_view(p ? p : "", p ? static_cast<size_t>(sqlite3_value_bytes(v)) : 0));
           break;
         }
         default: row.emplace_back(); break;
@@ -986,7 +988,7 @@ class PgImpl final : public ConnectionImpl {
       if (!v) missingBind(names[i]);
       if (v->isNull()) continue;
       // Sent untyped: the server infers each parameter's type from where it stands.
-      texts[i] = v->holdsBool() ? (std::get<bool>(v->raw()) ? "true" : "false") : v->asString();
+      texts[i] = v->holdsBool() ? (v->boolValue() ? "true" : "false") : v->asString();
       values[i] = texts[i].c_str();
     }
   }

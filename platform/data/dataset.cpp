@@ -1,6 +1,7 @@
 #include "platform/data/dataset.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <charconv>
 #include <iterator>
@@ -39,7 +40,7 @@ std::vector<std::string> splitNames(std::string_view list) {
 // Cuts UTF-8 text to at most `chars` characters without splitting one.
 void cutText(Value& v, int chars) {
   if (chars <= 0 || !v.holdsString()) return;
-  const std::string& s = std::get<std::string>(v.raw());
+  const std::string_view s = v.text();
   if (s.size() <= static_cast<size_t>(chars)) return;
   size_t i = 0;
   int n = 0;
@@ -226,15 +227,35 @@ struct Dataset::Impl {
     return hasCurrent() ? store->row(currentAt())[i] : kNull;
   }
 
-  int fieldIndex(std::string_view name) const {
-    // Forms look fields up by name on every row: an exact match first, then ignoring case. Length
-    // and first letter settle almost every mismatch without a full comparison.
-    for (size_t i = 0; i < fields.size(); ++i) {
-      const std::string& n = fields[i]->name();
-      if (n.size() == name.size() && (n.empty() || n[0] == name[0]) && n == name) return static_cast<int>(i);
+  // Whether two texts of the same length `n` are equal, compared a word at a time: field names are
+  // short, and a look-up compares one or two of them.
+  static bool sameText(const char* a, const char* b, size_t n) {
+    auto word8 = [](const char* p) { uint64_t w; std::memcpy(&w, p, 8); return w; };
+    auto word4 = [](const char* p) { uint32_t w; std::memcpy(&w, p, 4); return w; };
+    if (n >= 8) {
+      for (size_t j = 0; j + 8 <= n; j += 8)
+        if (word8(a + j) != word8(b + j)) return false;
+      return word8(a + n - 8) == word8(b + n - 8);
     }
-    for (size_t i = 0; i < fields.size(); ++i)
-      if (iequals(fields[i]->name(), name)) return static_cast<int>(i);
+    if (n >= 4) return word4(a) == word4(b) && word4(a + n - 4) == word4(b + n - 4);
+    for (size_t j = 0; j < n; ++j)
+      if (a[j] != b[j]) return false;
+    return true;
+  }
+  std::vector<std::string_view> fieldNames;   // each field's name (held by the field), in order
+  mutable size_t nextField = 0;               // where a look-up starts: after the field found last
+
+  int fieldIndex(std::string_view name) const {
+    // Forms and walks look fields up by name on every row, mostly in the order of the fields: the
+    // search starts after the field found last, with an exact match first, then ignoring case.
+    const size_t n = fieldNames.size();
+    for (size_t k = 0, i = nextField < n ? nextField : 0; k < n; ++k, i = i + 1 == n ? 0 : i + 1)
+      if (fieldNames[i].size() == name.size() && sameText(fieldNames[i].data(), name.data(), name.size())) {
+        nextField = i + 1;
+        return static_cast<int>(i);
+      }
+    for (size_t i = 0; i < n; ++i)
+      if (iequals(fieldNames[i], name)) return static_cast<int>(i);
     return -1;
   }
 
@@ -406,8 +427,11 @@ struct Dataset::Impl {
              fields[i]->size() == rs.columns[i].size;
     if (!same) {
       fields.clear();
-      for (size_t i = 0; i < rs.columns.size(); ++i)
+      fieldNames.clear();
+      for (size_t i = 0; i < rs.columns.size(); ++i) {
         fields.push_back(std::make_unique<Field>(self, static_cast<int>(i), rs.columns[i]));
+        fieldNames.push_back(fields.back()->name());
+      }
     }
     columns = std::move(rs.columns);
     const size_t width = columns.size();
@@ -762,9 +786,12 @@ void Dataset::setRecNo(int n) {
 }
 
 Field* Dataset::findField(std::string_view name) {
+  if (!impl_) return nullptr;
+  // Names come as they are written in the code; blanks around one are rare and cost a second look.
+  if (int i = impl_->fieldIndex(name); i >= 0) return impl_->fields[static_cast<size_t>(i)].get();
+  if (name.empty() || (name.front() != ' ' && name.back() != ' ')) return nullptr;
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  if (!impl_) return nullptr;
   int i = impl_->fieldIndex(name);
   return i < 0 ? nullptr : impl_->fields[static_cast<size_t>(i)].get();
 }

@@ -123,17 +123,44 @@ std::string formatFloat(double d) {
   return std::string(buf, p);
 }
 
+void Value::setText(std::string_view v) {
+  if (v.size() <= kInlineText) {
+    if (!v.empty()) std::memcpy(buf_, v.data(), v.size());
+    buf_[kLenAt] = static_cast<char>(v.size());
+    buf_[kTagAt] = kShortText;
+    return;
+  }
+  char* p = new char[v.size()];
+  std::memcpy(p, v.data(), v.size());
+  put(p, kLongText);
+  put(v.size(), kLongText, 8);
+}
+
+void Value::copyFrom(const Value& o) {
+  if (o.tag() == kLongText) setText(o.text());
+  else std::memcpy(buf_, o.buf_, sizeof buf_);
+}
+
+bool Value::operator==(const Value& o) const {
+  switch (tag()) {
+    case kNull: return o.isNull();
+    case kInt: return o.holdsInt() && get<int64_t>() == o.get<int64_t>();
+    case kFloat: return o.holdsFloat() && get<double>() == o.get<double>();
+    case kBool: return o.holdsBool() && get<bool>() == o.get<bool>();
+    default: return o.holdsString() && text() == o.text();
+  }
+}
+
 int64_t Value::asInt64() const {
-  switch (v_.index()) {
-    case 0: return 0;
-    case 1: return std::get<1>(v_);
-    case 2: return roundToInt(std::get<2>(v_), *this);
-    case 3: return std::get<3>(v_) ? 1 : 0;
+  switch (tag()) {
+    case kNull: return 0;
+    case kInt: return get<int64_t>();
+    case kFloat: return roundToInt(get<double>(), *this);
+    case kBool: return get<bool>() ? 1 : 0;
     default: {
-      const std::string& s = std::get<4>(v_);
       int64_t out = 0;
-      if (parseInt(s, out)) return out;
-      notA(s, "integer");
+      if (parseInt(text(), out)) return out;
+      notA(std::string(text()), "integer");
     }
   }
 }
@@ -146,49 +173,47 @@ int Value::asInteger() const {
 }
 
 double Value::asFloat() const {
-  switch (v_.index()) {
-    case 0: return 0.0;
-    case 1: return static_cast<double>(std::get<1>(v_));
-    case 2: return std::get<2>(v_);
-    case 3: return std::get<3>(v_) ? 1.0 : 0.0;
+  switch (tag()) {
+    case kNull: return 0.0;
+    case kInt: return static_cast<double>(get<int64_t>());
+    case kFloat: return get<double>();
+    case kBool: return get<bool>() ? 1.0 : 0.0;
     default: {
-      const std::string& s = std::get<4>(v_);
       double out = 0;
-      if (parseFloat(s, out)) return out;
-      notA(s, "floating point");
+      if (parseFloat(text(), out)) return out;
+      notA(std::string(text()), "floating point");
     }
   }
 }
 
 bool Value::asBoolean() const {
-  switch (v_.index()) {
-    case 0: return false;
-    case 1: return std::get<1>(v_) != 0;
-    case 2: return std::get<2>(v_) != 0.0;
-    case 3: return std::get<3>(v_);
+  switch (tag()) {
+    case kNull: return false;
+    case kInt: return get<int64_t>() != 0;
+    case kFloat: return get<double>() != 0.0;
+    case kBool: return get<bool>();
     default: {
-      const std::string& s = std::get<4>(v_);
-      std::string_view t = trimmed(s);
+      std::string_view t = trimmed(text());
       for (const char* yes : {"true", "t", "y", "yes", "1"})
         if (iequals(t, yes)) return true;
       for (const char* no : {"false", "f", "n", "no", "0"})
         if (iequals(t, no)) return false;
-      notA(s, "boolean");
+      notA(std::string(text()), "boolean");
     }
   }
 }
 
 std::string Value::asString() const {
-  switch (v_.index()) {
-    case 0: return {};
-    case 1: {
+  switch (tag()) {
+    case kNull: return {};
+    case kInt: {
       char buf[24];
-      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, std::get<1>(v_));
+      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, get<int64_t>());
       return std::string(buf, p);
     }
-    case 2: return formatFloat(std::get<2>(v_));
-    case 3: return std::get<3>(v_) ? "True" : "False";
-    default: return std::get<4>(v_);
+    case kFloat: return formatFloat(get<double>());
+    case kBool: return get<bool>() ? "True" : "False";
+    default: return std::string(text());
   }
 }
 

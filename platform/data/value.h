@@ -1,12 +1,13 @@
 // Values and field types shared by connections, parameters and fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace data {
 
@@ -42,25 +43,64 @@ class DatabaseError : public std::runtime_error {
 
 // A nullable scalar. Dates and times are held as ISO text; the owning field or parameter carries
 // the declared type.
+//
+// A value is 32 bytes. Text of up to kInlineText bytes (names, codes, dates, most addresses) is
+// kept inside it: a result of 100,000 rows costs no allocation per text cell, and freeing it none
+// either. Longer text is kept in one allocation of its own.
 class Value {
  public:
-  Value() = default;                           // null
-  Value(std::nullptr_t) {}
-  Value(int v) : v_(int64_t{v}) {}
-  Value(long v) : v_(int64_t{v}) {}
-  Value(long long v) : v_(int64_t{v}) {}
-  Value(unsigned v) : v_(int64_t{v}) {}
-  Value(double v) : v_(v) {}
-  Value(bool v) : v_(v) {}
-  Value(std::string v) : v_(std::move(v)) {}
-  Value(std::string_view v) : v_(std::string(v)) {}
-  Value(const char* v) : v_(std::string(v)) {}
+  static constexpr size_t kInlineText = 30;
 
-  bool isNull() const { return v_.index() == 0; }
-  bool holdsInt() const { return v_.index() == 1; }
-  bool holdsFloat() const { return v_.index() == 2; }
-  bool holdsBool() const { return v_.index() == 3; }
-  bool holdsString() const { return v_.index() == 4; }
+  Value() noexcept { buf_[kTagAt] = kNull; }   // null
+  Value(std::nullptr_t) noexcept : Value() {}
+  Value(int v) noexcept { setInt(v); }
+  Value(long v) noexcept { setInt(v); }
+  Value(long long v) noexcept { setInt(v); }
+  Value(unsigned v) noexcept { setInt(v); }
+  Value(double v) noexcept { put(v, kFloat); }
+  Value(bool v) noexcept { put(v, kBool); }
+  Value(std::string_view v) { setText(v); }
+  Value(const std::string& v) { setText(v); }
+  Value(const char* v) { setText(std::string_view(v)); }
+
+  Value(const Value& o) { copyFrom(o); }
+  Value(Value&& o) noexcept {
+    std::memcpy(buf_, o.buf_, sizeof buf_);
+    o.buf_[kTagAt] = kNull;
+  }
+  Value& operator=(const Value& o) {
+    if (this != &o) {
+      Value copy(o);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      release();
+      std::memcpy(buf_, o.buf_, sizeof buf_);
+      o.buf_[kTagAt] = kNull;
+    }
+    return *this;
+  }
+  ~Value() { release(); }
+
+  bool isNull() const { return tag() == kNull; }
+  bool holdsInt() const { return tag() == kInt; }
+  bool holdsFloat() const { return tag() == kFloat; }
+  bool holdsBool() const { return tag() == kBool; }
+  bool holdsString() const { return tag() == kShortText || tag() == kLongText; }
+
+  // The value as it is held, without conversion: for holdsInt(), holdsFloat(), holdsBool() and
+  // holdsString() values (anything else reads 0, 0.0, false and "").
+  int64_t intValue() const { return holdsInt() ? get<int64_t>() : 0; }
+  double floatValue() const { return holdsFloat() ? get<double>() : 0.0; }
+  bool boolValue() const { return holdsBool() && get<bool>(); }
+  std::string_view text() const {
+    if (tag() == kShortText) return {buf_, static_cast<unsigned char>(buf_[kLenAt])};
+    if (tag() == kLongText) return {get<const char*>(), get<size_t>(8)};
+    return {};
+  }
 
   // Conversions. Null reads as 0, 0.0, false and "". Text converts strictly (surrounding blanks
   // allowed); a text that is no number raises ConversionError. Floats print shortest-exact
@@ -71,13 +111,35 @@ class Value {
   bool asBoolean() const;
   std::string asString() const;     // booleans print "True"/"False"
 
-  bool operator==(const Value& o) const { return v_ == o.v_; }
-
-  const std::variant<std::monostate, int64_t, double, bool, std::string>& raw() const { return v_; }
+  // Equal when held the same way with the same content (1 and 1.0 differ, as "1" and 1 do).
+  bool operator==(const Value& o) const;
+  bool operator!=(const Value& o) const { return !(*this == o); }
 
  private:
-  std::variant<std::monostate, int64_t, double, bool, std::string> v_;
+  enum Tag : char { kNull, kInt, kFloat, kBool, kShortText, kLongText };
+  static constexpr size_t kLenAt = kInlineText, kTagAt = kInlineText + 1;
+  alignas(8) char buf_[kInlineText + 2];
+
+  Tag tag() const { return static_cast<Tag>(buf_[kTagAt]); }
+  template <class T>
+  T get(size_t at = 0) const {
+    T v;
+    std::memcpy(&v, buf_ + at, sizeof v);
+    return v;
+  }
+  template <class T>
+  void put(T v, Tag t, size_t at = 0) {
+    std::memcpy(buf_ + at, &v, sizeof v);
+    buf_[kTagAt] = t;
+  }
+  void setInt(int64_t v) { put(v, kInt); }
+  void setText(std::string_view v);
+  void copyFrom(const Value& o);
+  void release() noexcept {
+    if (tag() == kLongText) delete[] get<char*>();
+  }
 };
+static_assert(sizeof(Value) == 32);
 
 // Case-insensitive ASCII helpers used for field, parameter and procedure names.
 bool iequals(std::string_view a, std::string_view b);

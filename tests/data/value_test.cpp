@@ -139,4 +139,63 @@ TEST(Value, TypePredicates) {
   EXPECT_STREQ(data::fieldTypeName(FieldType::BCD), "BCD");
 }
 
+// Text is kept inside the value up to a length and in an allocation of its own beyond it; copies,
+// moves and assignments between every kind must keep each side whole (run under the sanitizers
+// or valgrind, a slip here shows as a double free or a leak).
+TEST(Value, TextOfEveryLengthSurvivesCopyMoveAndAssignment) {
+  const std::string lengths[] = {"", "a", std::string(Value::kInlineText - 1, 'b'), std::string(Value::kInlineText, 'c'),
+                                 std::string(Value::kInlineText + 1, 'd'), std::string(100000, 'e'),
+                                 std::string("nul\0inside", 11)};
+  const Value others[] = {Value(), Value(7), Value(2.5), Value(true), Value("short"), Value(std::string(200, 'z'))};
+  for (const std::string& text : lengths) {
+    SCOPED_TRACE(text.size());
+    const Value v(text);
+    ASSERT_TRUE(v.holdsString());
+    EXPECT_EQ(v.text(), text);
+    EXPECT_EQ(v.asString(), text);
+
+    Value copy(v);
+    EXPECT_EQ(copy.text(), text);
+    EXPECT_EQ(copy, v);
+    Value moved(std::move(copy));
+    EXPECT_EQ(moved.text(), text);
+    EXPECT_TRUE(copy.isNull());   // NOLINT(bugprone-use-after-move): a moved-from value is null
+
+    for (const Value& other : others) {
+      Value target(other);
+      target = v;                 // over every kind, short or long text included
+      EXPECT_EQ(target.text(), text);
+      Value back(v);
+      back = other;               // and back again
+      EXPECT_EQ(back, other);
+      Value stolen(other);
+      stolen = Value(text);
+      EXPECT_EQ(stolen.text(), text);
+    }
+    Value self(text);
+    const Value& alias = self;
+    self = alias;
+    EXPECT_EQ(self.text(), text);
+    self = std::move(self);       // NOLINT: a value moved onto itself stays as it was
+    EXPECT_EQ(self.text(), text);
+  }
+}
+
+TEST(Value, EqualityTakesTheKindIntoAccount) {
+  struct Case {
+    Value a, b;
+    bool equal;
+  };
+  const std::string longText(64, 'x');
+  for (const Case& c : {Case{Value(), Value(), true}, Case{Value(1), Value(1), true}, Case{Value(1), Value(1.0), false},
+                        Case{Value(1), Value("1"), false}, Case{Value(true), Value(1), false},
+                        Case{Value(true), Value(true), true}, Case{Value("ab"), Value("ab"), true},
+                        Case{Value("ab"), Value("abc"), false}, Case{Value(longText), Value(longText), true},
+                        Case{Value(longText), Value(longText + "y"), false}, Case{Value(""), Value(), false},
+                        Case{Value(0.5), Value(0.5), true}}) {
+    EXPECT_EQ(c.a == c.b, c.equal) << c.a.asString() << " / " << c.b.asString();
+    EXPECT_EQ(c.b == c.a, c.equal);
+  }
+}
+
 }  // namespace
