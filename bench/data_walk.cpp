@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -159,15 +160,25 @@ void BM_Postgres_Raw(benchmark::State& state) {
 
 void BM_Postgres_Query(benchmark::State& state) { walkQuery(state, pgConn()); }
 
-// Keeps each run's time per iteration for the ratios.
+// Keeps each benchmark's time per iteration for the ratios: the median when it was repeated
+// (--benchmark_repetitions=N, steadier on a busy machine), else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs) {
+      if (r.error_occurred) continue;
+      const std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        times[name] = r.GetAdjustedRealTime();
+        medians.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
+        times[name] = r.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::set<std::string> medians;
 };
 
 }  // namespace
@@ -189,7 +200,7 @@ int main(int argc, char** argv) {
   auto ratio = [&](const char* ours, const char* raw) {
     auto a = reporter.times.find(ours), b = reporter.times.find(raw);
     if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-    std::printf("%-18s / %-16s = %.2fx (target <= 1.5x)\n", ours, raw, a->second / b->second);
+    std::printf("%-18s / %-16s = %.2fx (target <= 1.2x)\n", ours, raw, a->second / b->second);
   };
   std::printf("\n");
   ratio("BM_Sqlite_Query", "BM_Sqlite_Raw");

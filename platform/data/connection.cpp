@@ -126,6 +126,32 @@ struct CursorState {
   // Backend handles.
   sqlite3_stmt* stmt = nullptr;
   std::string pgName;
+  // Rows a server sent in one trip for a caller that reads on (see Cursor::fetch's readAhead),
+  // handed out from here and converted as they are; `heldEnds`: the server had no more after them.
+  // `following`: the answer to the FETCH sent while those were handed out, with its own end mark.
+  PGresult* held = nullptr;
+  int heldAt = 0;
+  bool heldEnds = false;
+  PGresult* following = nullptr;
+  bool followingEnds = false;
+  size_t aheadRows = 0;   // rows a trip asks for while the caller reads on
+  int aheadTrips = 0;     // such trips since the statement (re)started
+
+  CursorState() = default;
+  CursorState(const CursorState&) = delete;
+  CursorState& operator=(const CursorState&) = delete;
+  ~CursorState() { dropHeld(); }
+  void dropHeld() {
+    if (held) PQclear(held);
+    if (following) PQclear(following);
+    held = following = nullptr;
+  }
+  // The backend statement is gone: rows it sent ahead go with it (they are read again on resume).
+  void halt() {
+    live = false;
+    aheadTrips = 0;
+    dropHeld();
+  }
 
   static constexpr size_t kSeamRows = 8;
 
@@ -171,6 +197,9 @@ class ConnectionImpl {
   virtual size_t cursorRead(CursorState& c, size_t max, std::vector<Value>& cells) = 0;
   virtual size_t cursorSkip(CursorState& c, size_t n) = 0;
   virtual void cursorStop(CursorState& c) = 0;
+  // Asks the server for the next `n` rows in one trip, for the next cursorRead calls to hand out
+  // (a backend without trips to a server does nothing).
+  virtual void cursorReadAhead(CursorState&, size_t) {}
   virtual void cursorForget(CursorState& c) = 0;   // the cursor goes away
   // Starts a cursor and reads its first rows (a backend may do both in one trip to the server).
   virtual size_t cursorOpen(CursorState& c, size_t max, std::vector<Value>& cells) {
@@ -767,10 +796,11 @@ class PgImpl final : public ConnectionImpl {
   // no temporary table, prepared statement, cursor, advisory lock or LISTEN, and the settings
   // open() makes. One that was lost, or that fails any step of the cleaning, is closed instead.
   void close() override {
+    settle();
     PGconn* c = pg_;
     pg_ = nullptr;
     cursorTxn_ = false;
-    for (CursorState* cs : cursors) cs->live = false;
+    for (CursorState* cs : cursors) cs->halt();
     if (!c) return;
     const bool reusable = !lost_ && cleanForReuse(c);
     lost_ = false;
@@ -821,6 +851,34 @@ class PgImpl final : public ConnectionImpl {
   }
 
   size_t cursorRead(CursorState& c, size_t max, std::vector<Value>& cells) override {
+    if (!c.held) {
+      if (ahead_ == &c) settle();
+      if (c.following) {
+        c.held = c.following;
+        c.heldEnds = c.followingEnds;
+        c.heldAt = 0;
+        c.following = nullptr;
+        sendAhead(c);
+      }
+    }
+    if (c.held) {
+      const int rows = PQntuples(c.held);
+      const int k = static_cast<int>(std::min<size_t>(max, static_cast<size_t>(rows - c.heldAt)));
+      read(c.held, &cells, c.heldAt, c.heldAt + k);
+      c.heldAt += k;
+      if (c.heldAt >= rows) {
+        const bool ends = c.heldEnds;
+        PQclear(c.held);   // only these: rows that follow them may be waiting already
+        c.held = nullptr;
+        if (ends) {
+          c.sourceDone = true;
+          cursorStop(c);
+        }
+      }
+      return static_cast<size_t>(k);
+    }
+    settle();   // another cursor's
+    if (!c.live) return 0;   // a FETCH sent ahead failed and took the cursor along: it starts again
     Result res{PQexec(pg_, fetchSql(c, max).c_str())};
     if (!res.r || PQresultStatus(res.r) != PGRES_TUPLES_OK) cursorFailed(res.r);
     return fetched(c, res.r, max, cells);
@@ -882,7 +940,7 @@ class PgImpl final : public ConnectionImpl {
       lost_ = true;
       depth = 0;
       cursorTxn_ = false;
-      for (CursorState* o : cursors) o->live = false;
+      for (CursorState* o : cursors) o->halt();
       throw DatabaseError("connection to the database was lost: " + trimMsg(PQerrorMessage(pg_)));
     }
     if (begin) cursorTxn_ = true;   // a failure below rolls it back
@@ -895,6 +953,57 @@ class PgImpl final : public ConnectionImpl {
     const size_t n = fetched(c, got.r[fetchAt], max, cells);
     smallResults().note(known, n < max);
     return n;
+  }
+
+  void cursorReadAhead(CursorState& c, size_t n) override {
+    c.aheadRows = n;
+    if (c.held || c.following || ahead_ == &c || n == 0) return;
+    settle();
+    if (!c.live) return;
+    Result res{PQexec(pg_, fetchSql(c, n).c_str())};
+    if (!res.r || PQresultStatus(res.r) != PGRES_TUPLES_OK) cursorFailed(res.r);
+    c.heldAt = 0;
+    c.heldEnds = static_cast<size_t>(PQntuples(res.r)) < n;
+    c.held = res.r;
+    res.r = nullptr;
+    // A grid paging on asks once per page; a walk asks again at once, and from its second trip on
+    // the server works while it converts.
+    if (++c.aheadTrips > 1) sendAhead(c);
+  }
+
+  // While the rows of one trip are handed out and converted, the server produces the next ones:
+  // the next FETCH goes out at once and its answer is taken when those rows are asked for. Only
+  // for a cursor in its own transaction, which nothing else writes in: a FETCH that fails there
+  // costs nothing but that transaction, and the cursor starts again when next read.
+  void sendAhead(CursorState& c) {
+    if (ahead_ || c.following || c.heldEnds || !c.live || !cursorTxn_ || depth != 0 || c.aheadRows == 0) return;
+    if (c.held) knowCitext(c.held);   // its look-up cannot run while the FETCH is out
+    if (PQsendQuery(pg_, fetchSql(c, c.aheadRows).c_str()) != 1) return;   // read when asked, then
+    ahead_ = &c;
+    aheadAsked_ = c.aheadRows;
+  }
+
+  // Takes the answer to the FETCH sent ahead, before anything else is sent on the connection.
+  void settle() {
+    if (!ahead_) return;
+    CursorState& c = *ahead_;
+    ahead_ = nullptr;
+    if (!pg_) return;
+    Result res{PQgetResult(pg_)};
+    while (PGresult* more = PQgetResult(pg_)) PQclear(more);
+    if (!res.r || PQresultStatus(res.r) != PGRES_TUPLES_OK) {
+      // Its transaction is spoilt: every cursor lets go and starts again when next read, where a
+      // lasting error shows.
+      for (CursorState* o : cursors) o->halt();
+      if (cursorTxn_) {
+        cursorTxn_ = false;
+        if (PQstatus(pg_) == CONNECTION_OK) PQclear(PQexec(pg_, "ROLLBACK"));
+      }
+      return;
+    }
+    c.followingEnds = static_cast<size_t>(PQntuples(res.r)) < aheadAsked_;
+    c.following = res.r;
+    res.r = nullptr;
   }
 
   static std::string fetchSql(const CursorState& c, size_t max) {
@@ -918,6 +1027,7 @@ class PgImpl final : public ConnectionImpl {
 
   size_t cursorSkip(CursorState& c, size_t n) override {
     if (n == 0) return 0;
+    settle();
     const std::string sql = "MOVE FORWARD " + std::to_string(n) + " IN " + c.pgName;
     Result res{PQexec(pg_, sql.c_str())};
     if (!res.r || PQresultStatus(res.r) != PGRES_COMMAND_OK) cursorFailed(res.r);
@@ -931,6 +1041,9 @@ class PgImpl final : public ConnectionImpl {
   }
 
   void cursorStop(CursorState& c) override {
+    settle();
+    c.dropHeld();
+    c.aheadTrips = 0;
     if (!c.live) return;
     c.live = false;
     if (!pg_ || lost_) return;
@@ -947,8 +1060,9 @@ class PgImpl final : public ConnectionImpl {
   void cursorForget(CursorState& c) override { cursorStop(c); }
 
   void releaseCursors() override {
+    settle();
     if (cursorTxn_) {
-      for (CursorState* c : cursors) c->live = false;
+      for (CursorState* c : cursors) c->halt();
       cursorTxn_ = false;
       if (pg_ && !lost_) command("ROLLBACK", false);
       return;
@@ -977,6 +1091,8 @@ class PgImpl final : public ConnectionImpl {
   std::string uri_;
   bool lost_ = false;
   bool cursorTxn_ = false;
+  CursorState* ahead_ = nullptr;   // the cursor whose next FETCH is out (see sendAhead)
+  size_t aheadAsked_ = 0;          // rows it asked for
   uint64_t cursorSeq_ = 0;
 
   void paramValues(const std::vector<std::string>& names, const Binds& binds, std::vector<std::string>& texts,
@@ -995,6 +1111,7 @@ class PgImpl final : public ConnectionImpl {
 
   // A statement of the cursor machinery; `check`: raise on failure.
   void command(const std::string& sql, bool check = true) {
+    settle();
     Result r{PQexec(pg_, sql.c_str())};
     if (check && (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK)) cursorFailed(r.r);
   }
@@ -1002,7 +1119,7 @@ class PgImpl final : public ConnectionImpl {
   // A failed cursor statement spoils the transaction it ran in: every cursor lets go (the next read
   // starts them again) and the error is raised.
   [[noreturn]] void cursorFailed(PGresult* res) {
-    for (CursorState* c : cursors) c->live = false;
+    for (CursorState* c : cursors) c->halt();
     if (cursorTxn_) {
       cursorTxn_ = false;
       if (PQstatus(pg_) == CONNECTION_OK) PQclear(PQexec(pg_, "ROLLBACK"));
@@ -1041,11 +1158,12 @@ class PgImpl final : public ConnectionImpl {
 
   // A connection that dropped is re-opened on the next statement; its transaction is gone.
   void ensureAlive() {
+    settle();
     if (pg_ && !lost_ && PQstatus(pg_) == CONNECTION_OK) return;
     close();
     depth = 0;
     cursorTxn_ = false;
-    for (CursorState* c : cursors) c->live = false;
+    for (CursorState* c : cursors) c->halt();
     open(uri_);
   }
 
@@ -1100,16 +1218,18 @@ class PgImpl final : public ConnectionImpl {
     return 0;
   }
 
-  RowSet read(PGresult* res, std::vector<Value>* cells) {
+  // Rows [from, to) of `res` (to < 0: to its end).
+  RowSet read(PGresult* res, std::vector<Value>* cells, int from = 0, int to = -1) {
     RowSet rs;
-    const int ncol = PQnfields(res), nrow = PQntuples(res);
+    const int ncol = PQnfields(res), nrow = to < 0 ? PQntuples(res) - from : to - from;
     std::vector<Kind> kinds(static_cast<size_t>(ncol));
     rs.columns.reserve(static_cast<size_t>(ncol));
     for (int c = 0; c < ncol; ++c) rs.columns.push_back(columnOf(res, c, kinds[static_cast<size_t>(c)]));
     if (cells) cells->reserve(cells->size() + static_cast<size_t>(nrow) * static_cast<size_t>(ncol));
     else rs.rows.resize(static_cast<size_t>(nrow));
-    for (int r = 0; r < nrow; ++r) {
-      std::vector<Value>& row = cells ? *cells : rs.rows[static_cast<size_t>(r)];
+    for (int i = 0; i < nrow; ++i) {
+      const int r = from + i;
+      std::vector<Value>& row = cells ? *cells : rs.rows[static_cast<size_t>(i)];
       if (!cells) row.reserve(static_cast<size_t>(ncol));
       for (int c = 0; c < ncol; ++c) {
         if (PQgetisnull(res, r, c)) {
@@ -1167,16 +1287,19 @@ class PgImpl final : public ConnectionImpl {
   }
 
   // citext has no fixed OID: it is looked up by name once per connection.
-  void markCitext(PGresult* res, RowSet& rs) {
+  void knowCitext(PGresult* res) {
+    if (citextLooked_ || ahead_) return;
     bool unknown = false;
     for (int c = 0; c < PQnfields(res); ++c) unknown = unknown || PQftype(res, c) >= 16384;
     if (!unknown) return;
-    if (!citextLooked_) {
-      citextLooked_ = true;
-      Result r{PQexec(pg_, "SELECT oid FROM pg_type WHERE typname = 'citext'")};
-      if (r.r && PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) > 0)
-        citextOid_ = static_cast<Oid>(std::strtoul(PQgetvalue(r.r, 0, 0), nullptr, 10));
-    }
+    citextLooked_ = true;
+    Result r{PQexec(pg_, "SELECT oid FROM pg_type WHERE typname = 'citext'")};
+    if (r.r && PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) > 0)
+      citextOid_ = static_cast<Oid>(std::strtoul(PQgetvalue(r.r, 0, 0), nullptr, 10));
+  }
+
+  void markCitext(PGresult* res, RowSet& rs) {
+    knowCitext(res);
     for (int c = 0; c < PQnfields(res); ++c)
       if (citextOid_ != 0 && PQftype(res, c) == citextOid_) rs.columns[static_cast<size_t>(c)].type = FieldType::Memo;
   }
@@ -1453,7 +1576,7 @@ void resume(ConnectionImpl& impl, CursorState& c) {
 
 }  // namespace
 
-size_t Cursor::fetch(size_t maxRows, std::vector<Value>& cells) {
+size_t Cursor::fetch(size_t maxRows, std::vector<Value>& cells, size_t readAhead) {
   CursorState& c = *s_;
   std::lock_guard lock(c.impl->mu);
   const size_t w = c.width();
@@ -1478,11 +1601,15 @@ size_t Cursor::fetch(size_t maxRows, std::vector<Value>& cells) {
       resume(*c.impl, c);   // may read rows ahead into `pending`
       continue;
     }
+    // One trip for all the rows the caller is about to take, handed out over this and the next calls.
+    if (const size_t ahead = readAhead > n ? readAhead - n : 0; ahead > maxRows - n)
+      c.impl->cursorReadAhead(c, ahead);
     const size_t before = cells.size();
     const size_t got = c.impl->cursorRead(c, maxRows - n, cells);
     c.position += got;
     c.remember(cells.data() + before, got);
     n += got;
+    if (got == 0 && !c.sourceDone && !c.live) continue;   // let go meanwhile: it starts again
     break;
   }
   c.delivered += n;
@@ -1502,7 +1629,8 @@ void Cursor::setKey(std::vector<int> columns) {
 
 int64_t Cursor::total() {
   CursorState& c = *s_;
-  if (c.done()) return static_cast<int64_t>(c.delivered);
+  // A result read to its end (a small one is, at open) is counted without asking the database.
+  if (c.sourceDone && !c.held && !c.following) return static_cast<int64_t>(c.delivered + c.pendingRows());
   if (!c.total) {
     std::lock_guard lock(c.impl->mu);
     RowSet rs;

@@ -58,7 +58,9 @@ class Cursor {
 
   const std::vector<Column>& columns() const;
   // Appends up to `maxRows` rows (columns().size() values each) to `cells`; returns how many.
-  size_t fetch(size_t maxRows, std::vector<Value>& cells);
+  // `readAhead`: rows the caller is about to take in this and the next calls; a backend that is
+  // read in trips to a server reads that many in one, keeping the rest for the next calls.
+  size_t fetch(size_t maxRows, std::vector<Value>& cells, size_t readAhead = 0);
   bool done() const;
   size_t delivered() const;   // rows handed out so far
   // Columns that identify a row (to find its place again after a release); default: the whole row.

@@ -351,7 +351,7 @@ struct Dataset::Impl {
     const bool local = self.conn_ && self.conn_->backend() == Backend::SQLite;
     batch = std::min(batch * 4, local ? kMaxLocalBatch : kMaxBatch);
     const size_t first = store->size();
-    const size_t got = store->append(*cursor, want, cursorBase + static_cast<Bookmark>(cursorRows));
+    const size_t got = store->append(*cursor, want, cursorBase + static_cast<Bookmark>(cursorRows), !local);
     cursorRows += got;
     if (keepIds) {
       const std::vector<int> keys = keyColumns();

@@ -121,12 +121,13 @@ class RowStore {
     addIds(rows, firstId);
   }
   // Reads up to `maxRows` rows from the cursor; row k of them gets id firstId + k. Returns how many.
-  size_t append(Cursor& cursor, size_t maxRows, Bookmark firstId) {
+  // `oneTrip`: the cursor reads them from its server in one trip, not a block's worth at a time.
+  size_t append(Cursor& cursor, size_t maxRows, Bookmark firstId, bool oneTrip = false) {
     size_t total = 0;
     while (width_ > 0 && total < maxRows && !cursor.done()) {
       std::vector<Value>& b = tail();
       const size_t room = kBlockRows - b.size() / width_;
-      const size_t got = cursor.fetch(std::min(room, maxRows - total), b);
+      const size_t got = cursor.fetch(std::min(room, maxRows - total), b, oneTrip ? maxRows - total : 0);
       addIds(got, firstId + static_cast<Bookmark>(total));
       total += got;
       if (got == 0) break;

@@ -445,4 +445,61 @@ TEST_F(FetchTest, RowsAddedOrRemovedBeforeTheReadPointNeitherRepeatNorSkip) {
   }
 }
 
+// A long walk reads ahead: on a server the next trip's rows are asked for while the current ones
+// are handed out. Two results walked in turn on one connection, with statements and a release of
+// the session's results between their reads, each still read every row once, in order.
+TEST_F(FetchTest, ResultsWalkedInTurnWithStatementsBetweenReadEveryRowOnce) {
+  data::Query up(&conn, "SELECT id, name FROM walk ORDER BY id");
+  data::Query down(&conn, "SELECT id, name FROM walk ORDER BY id DESC");
+  up.keyFields = "id";
+  down.keyFields = "id";
+  up.open();
+  down.open();
+  std::vector<int64_t> ups, downs;
+  for (int step = 0; !up.eof() || !down.eof(); ++step) {
+    for (int k = 0; k < 3 && !up.eof(); ++k) {   // at its own pace: their trips fall apart
+      ups.push_back(up.field("id").asLargeInt());
+      up.next();
+    }
+    if (!down.eof()) {
+      downs.push_back(down.field("id").asLargeInt());
+      down.next();
+    }
+    if (step == 900) {
+      ASSERT_EQ(conn.select("SELECT COUNT(*) FROM other").rows.at(0).at(0).asInt64(), 1);
+    }
+    if (step == 2000) data::Connection::releaseThreadCursors();
+  }
+  EXPECT_EQ(ups, range(1, kRows));
+  EXPECT_EQ(downs, range(kRows, 1));
+  EXPECT_EQ(up.recordCount(), kRows);
+}
+
+// A row that cannot be computed far into a result (PostgreSQL raises, SQLite gives null): the
+// walk that reaches it raises, whether the failing rows were asked for ahead or not; it does not
+// end early as if the result were shorter.
+TEST_F(FetchTest, AnErrorFarIntoAResultRaisesWhenTheWalkReachesIt) {
+  data::Query q(&conn, "SELECT id, 10 / (id - 2500) AS q FROM walk ORDER BY id");
+  q.open();
+  std::vector<int64_t> seen;
+  bool raised = false;
+  try {
+    for (; !q.eof(); q.next()) seen.push_back(q.field("id").asLargeInt());
+  } catch (const data::DatabaseError&) {
+    raised = true;
+  }
+  if (pg()) {
+    EXPECT_TRUE(raised) << "after " << seen.size() << " rows";
+    EXPECT_LT(seen.size(), 2500u);
+    EXPECT_EQ(seen, range(1, static_cast<int64_t>(seen.size()))) << "the rows before it, in order";
+  } else {
+    EXPECT_FALSE(raised);
+    EXPECT_EQ(seen, range(1, kRows));
+  }
+  // The connection is fit for what comes next.
+  data::Query again(&conn, "SELECT id FROM walk ORDER BY id");
+  again.open();
+  EXPECT_EQ(all(again), range(1, kRows));
+}
+
 }  // namespace
