@@ -36,14 +36,32 @@ Backend backendOf(std::string_view uri) {
 }
 
 // Dates and times travel as "YYYY-MM-DD", "HH:MM:SS", "YYYY-MM-DD HH:MM:SS": no fraction, no zone.
-void normaliseDateTime(std::string& s, FieldType t) {
+// The part of a date, time or timestamp text that a field keeps: no time after a date, no
+// fractions or zone after a time (the 'T' of an ISO timestamp is left to normaliseDateTime).
+std::string_view cutDateTime(std::string_view s, FieldType t) {
   if (t == FieldType::Date) {
-    if (s.size() > 10 && (s[10] == ' ' || s[10] == 'T')) s.resize(10);
+    if (s.size() > 10 && (s[10] == ' ' || s[10] == 'T')) return s.substr(0, 10);
   } else if (t == FieldType::Time) {
-    if (s.size() > 8 && s[2] == ':' && s[5] == ':') s.resize(8);
+    if (s.size() > 8 && s[2] == ':' && s[5] == ':') return s.substr(0, 8);
   } else if (t == FieldType::DateTime) {
-    if (s.size() > 10 && s[10] == 'T') s[10] = ' ';
-    if (s.size() > 19 && s[13] == ':' && s[16] == ':') s.resize(19);
+    if (s.size() > 19 && s[13] == ':' && s[16] == ':') return s.substr(0, 19);
+  }
+  return s;
+}
+
+void normaliseDateTime(std::string& s, FieldType t) {
+  if (t == FieldType::DateTime && s.size() > 10 && s[10] == 'T') s[10] = ' ';
+  s.resize(cutDateTime(s, t).size());
+}
+
+// A date, time or timestamp cell as its field keeps it; copied only when a 'T' must become ' '.
+void addDateTime(std::vector<Value>& row, std::string_view s, FieldType t) {
+  if (t == FieldType::DateTime && s.size() > 10 && s[10] == 'T') {
+    std::string copy(s);
+    normaliseDateTime(copy, t);
+    row.emplace_back(copy);
+  } else {
+    row.emplace_back(cutDateTime(s, t));
   }
 }
 
@@ -593,9 +611,7 @@ class SqliteImpl final : public ConnectionImpl {
           const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
           const size_t len = static_cast<size_t>(sqlite3_value_bytes(v));
           if (k == kDate) {
-            std::string s(p, len);
-            normaliseDateTime(s, types_[static_cast<size_t>(c)]);
-            row.emplace_back(s);
+            addDateTime(row, std::string_view(p, len), types_[static_cast<size_t>(c)]);
           } else {
             row.emplace_back(std::string_view(p, len));
           }
@@ -1261,12 +1277,7 @@ class PgImpl final : public ConnectionImpl {
             break;
           }
           case Kind::Text: row.emplace_back(std::string_view(p, len)); break;
-          case Kind::DateTime: {
-            std::string s(p, len);
-            normaliseDateTime(s, rs.columns[static_cast<size_t>(c)].type);
-            row.emplace_back(std::move(s));
-            break;
-          }
+          case Kind::DateTime: addDateTime(row, std::string_view(p, len), rs.columns[static_cast<size_t>(c)].type); break;
           case Kind::Bytea: {
             std::string bin;
             if (len >= 2 && p[0] == '\\' && p[1] == 'x') {

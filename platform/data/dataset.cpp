@@ -245,6 +245,17 @@ struct Dataset::Impl {
   std::vector<std::string_view> fieldNames;   // each field's name (held by the field), in order
   mutable size_t nextField = 0;               // where a look-up starts: after the field found last
 
+  // The field after the one found last, when it is `name` (the usual case of a walk that reads
+  // its fields in order); -1 otherwise.
+  int nextFieldIf(std::string_view name) const {
+    const size_t n = fieldNames.size();
+    const size_t i = nextField < n ? nextField : 0;
+    if (i >= n || fieldNames[i].size() != name.size() || !sameText(fieldNames[i].data(), name.data(), name.size()))
+      return -1;
+    nextField = i + 1;
+    return static_cast<int>(i);
+  }
+
   int fieldIndex(std::string_view name) const {
     // Forms and walks look fields up by name on every row, mostly in the order of the fields: the
     // search starts after the field found last, with an exact match first, then ignoring case.
@@ -797,6 +808,8 @@ Field* Dataset::findField(std::string_view name) {
 }
 
 Field& Dataset::field(std::string_view name) {
+  if (impl_)
+    if (const int i = impl_->nextFieldIf(name); i >= 0) return *impl_->fields[static_cast<size_t>(i)];
   if (Field* f = findField(name)) return *f;
   impl().fieldNotFound(name);
 }
@@ -1235,8 +1248,10 @@ void Dataset::notify(DataChange c) {
     impl_->pendingChange = true;
     return;
   }
-  auto obs = impl_->observers;
-  for (auto& o : obs) o.second(c);
+  if (!impl_->observers.empty()) {
+    auto obs = impl_->observers;   // an observer may remove itself or another while told
+    for (auto& o : obs) o.second(c);
+  }
   if (c == DataChange::Opened || c == DataChange::Scrolled || c == DataChange::DataChanged ||
       c == DataChange::Closed)
     impl_->syncDetails(c == DataChange::Opened);

@@ -77,17 +77,17 @@ class RowStore {
   RowStore& operator=(const RowStore&) = delete;
   ~RowStore() { release(); }
 
-  size_t size() const { return ids_.size(); }
+  size_t size() const { return rows_; }
   size_t width() const { return width_; }
   Value* row(size_t i) { return blocks_[i / kBlockRows].data() + (i % kBlockRows) * width_; }
   std::vector<Value> copyRow(size_t i) {
     const Value* v = row(i);
     return std::vector<Value>(v, v + width_);
   }
-  Bookmark id(size_t i) const { return ids_[i]; }
-  void setId(size_t i, Bookmark id) { ids_[i] = id; }
-  bool deleted(size_t i) const { return deleted_[i] != 0; }
-  void markDeleted(size_t i) { deleted_[i] = 1; }   // kept in place so store positions stay valid
+  Bookmark id(size_t i) const { return mark(i) & ~kDeleted; }
+  void setId(size_t i, Bookmark id) { mark(i) = (mark(i) & kDeleted) | id; }
+  bool deleted(size_t i) const { return (mark(i) & kDeleted) != 0; }
+  void markDeleted(size_t i) { mark(i) |= kDeleted; }   // kept in place so store positions stay valid
   void assign(size_t i, std::vector<Value> values) {
     values.resize(width_);
     std::move(values.begin(), values.end(), row(i));
@@ -96,16 +96,13 @@ class RowStore {
     values.resize(width_);
     std::vector<Value>& b = tail();
     b.insert(b.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
-    ids_.push_back(id);
-    deleted_.push_back(0);
-    return ids_.size() - 1;
+    addIds(1, id);
+    return rows_ - 1;
   }
   // `cells` holds rows of `width` values one after the other; row i gets id firstId + i.
   void reset(size_t width, std::vector<Value> cells, Bookmark firstId) {
     release();
     width_ = width;
-    ids_.clear();
-    deleted_.clear();
     const size_t rows = width ? cells.size() / width : 0;
     if (rows <= kBlockRows) {
       if (rows > 0) blocks_.push_back(std::move(cells));
@@ -142,14 +139,24 @@ class RowStore {
   }
 
  private:
+  // A row's bookmark, with kDeleted set once it is deleted. Kept per block like the values: a
+  // long result grows by small pieces that the allocator reuses, not by one array copied to ever
+  // larger fresh memory.
+  static constexpr Bookmark kDeleted = Bookmark{1} << 62;
+
   size_t width_ = 0;
+  size_t rows_ = 0;
   std::vector<std::vector<Value>> blocks_;
-  std::vector<Bookmark> ids_;
-  std::vector<unsigned char> deleted_;
+  std::vector<std::vector<Bookmark>> marks_;   // marks_[b][k]: row b * kBlockRows + k
+
+  Bookmark& mark(size_t i) { return marks_[i / kBlockRows][i % kBlockRows]; }
+  const Bookmark& mark(size_t i) const { return marks_[i / kBlockRows][i % kBlockRows]; }
 
   void release() {
     for (auto& b : blocks_) BlockPool::give(std::move(b));
     blocks_.clear();
+    marks_.clear();
+    rows_ = 0;
   }
 
   // The block new rows go into (a fresh one when the last is full). The first block of a result
@@ -167,8 +174,10 @@ class RowStore {
   }
 
   void addIds(size_t rows, Bookmark firstId) {
-    for (size_t i = 0; i < rows; ++i) ids_.push_back(firstId + static_cast<Bookmark>(i));
-    deleted_.resize(ids_.size(), 0);
+    for (size_t i = 0; i < rows; ++i, ++rows_) {
+      if (rows_ % kBlockRows == 0) marks_.emplace_back().reserve(marks_.empty() ? kFirstBlockRows : kBlockRows);
+      marks_.back().push_back(firstId + static_cast<Bookmark>(i));
+    }
   }
 };
 

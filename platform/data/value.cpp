@@ -123,9 +123,30 @@ std::string formatFloat(double d) {
   return std::string(buf, p);
 }
 
+namespace {
+
+// Copies n <= 32 bytes with two overlapping fixed-size moves: short cells are the bulk of every
+// result, and a call into the library per cell costs more than the copy.
+void copyShort(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
 void Value::setText(std::string_view v) {
   if (v.size() <= kInlineText) {
-    if (!v.empty()) std::memcpy(buf_, v.data(), v.size());
+    copyShort(buf_, v.data(), v.size());
     buf_[kLenAt] = static_cast<char>(v.size());
     buf_[kTagAt] = kShortText;
     return;
