@@ -1478,9 +1478,12 @@ std::unique_ptr<Cursor> Connection::openCursor(std::string_view sql, const Binds
   st->sql = t.sql;
   st->names = t.params;
   if (countSql.empty()) {
-    st->countSql = "SELECT COUNT(*) FROM (" + withoutFinalOrder(t.sql) + ") zorv_count";
+    if (t.countSql.empty()) t.countSql = "SELECT COUNT(*) FROM (" + withoutFinalOrder(t.sql) + ") zorv_count";
+    st->countSql = t.countSql;
     st->countNames = t.params;
   }
+  if (t.readsOnly < 0) t.readsOnly = readsOnly(t.sql) ? 1 : 0;
+  const bool plainRead = t.readsOnly == 1;
   for (const auto& name : t.params)
     if (const Value* v = findBind(binds, name)) st->binds.emplace_back(name, *v);
     else missingBind(name);
@@ -1491,7 +1494,7 @@ std::unique_ptr<Cursor> Connection::openCursor(std::string_view sql, const Binds
     }
   st->owner = this;
   CursorState& c = *st;
-  if (!readsOnly(t.sql)) {
+  if (!plainRead) {
     // A statement that writes (or locks rows) runs once, whole: running it again to read on
     // would repeat what it does.
     impl_->releaseCursors();

@@ -13,6 +13,10 @@ namespace data::sqltext {
 struct Translated {
   std::string sql;                   // as sent: marks replaced by ?N (SQLite) or $N (PostgreSQL)
   std::vector<std::string> params;   // distinct names, in order of first appearance; N-1 indexes it
+  // What a connection works out of the statement when it first opens it as a result, kept with
+  // it: whether it only reads (-1: not known yet) and the statement counting its rows.
+  mutable int readsOnly = -1;
+  mutable std::string countSql;
 };
 
 Translated translate(std::string_view sql, Backend backend);
