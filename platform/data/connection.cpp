@@ -15,6 +15,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/data/dataset.h"
 #include "platform/data/row_store.h"
@@ -895,8 +896,7 @@ class PgImpl final : public ConnectionImpl {
     }
     settle();   // another cursor's
     if (!c.live) return 0;   // a FETCH sent ahead failed and took the cursor along: it starts again
-    Result res{PQexec(pg_, fetchSql(c, max).c_str())};
-    if (!res.r || PQresultStatus(res.r) != PGRES_TUPLES_OK) cursorFailed(res.r);
+    Result res{fetchNow(c, max)};
     return fetched(c, res.r, max, cells);
   }
 
@@ -976,12 +976,9 @@ class PgImpl final : public ConnectionImpl {
     if (c.held || c.following || ahead_ == &c || n == 0) return;
     settle();
     if (!c.live) return;
-    Result res{PQexec(pg_, fetchSql(c, n).c_str())};
-    if (!res.r || PQresultStatus(res.r) != PGRES_TUPLES_OK) cursorFailed(res.r);
+    c.held = fetchNow(c, n);
     c.heldAt = 0;
-    c.heldEnds = static_cast<size_t>(PQntuples(res.r)) < n;
-    c.held = res.r;
-    res.r = nullptr;
+    c.heldEnds = static_cast<size_t>(PQntuples(c.held)) < n;
     // A grid paging on asks once per page; a walk asks again at once, and from its second trip on
     // the server works while it converts.
     if (++c.aheadTrips > 1) sendAhead(c);
@@ -1008,13 +1005,9 @@ class PgImpl final : public ConnectionImpl {
     Result res{PQgetResult(pg_)};
     while (PGresult* more = PQgetResult(pg_)) PQclear(more);
     if (!res.r || PQresultStatus(res.r) != PGRES_TUPLES_OK) {
-      // Its transaction is spoilt: every cursor lets go and starts again when next read, where a
-      // lasting error shows.
-      for (CursorState* o : cursors) o->halt();
-      if (cursorTxn_) {
-        cursorTxn_ = false;
-        if (PQstatus(pg_) == CONNECTION_OK) PQclear(PQexec(pg_, "ROLLBACK"));
-      }
+      // Its transaction is spoilt: every cursor starts again when next read, where a lasting
+      // error shows.
+      abandonCursors();
       return;
     }
     c.followingEnds = static_cast<size_t>(PQntuples(res.r)) < aheadAsked_;
@@ -1135,12 +1128,25 @@ class PgImpl final : public ConnectionImpl {
   // A failed cursor statement spoils the transaction it ran in: every cursor lets go (the next read
   // starts them again) and the error is raised.
   [[noreturn]] void cursorFailed(PGresult* res) {
+    abandonCursors();
+    fail(res);
+  }
+
+  // Every cursor lets go (the next read starts it again) and their transaction, spoilt or not, is
+  // rolled back.
+  void abandonCursors() {
     for (CursorState* c : cursors) c->halt();
     if (cursorTxn_) {
       cursorTxn_ = false;
       if (PQstatus(pg_) == CONNECTION_OK) PQclear(PQexec(pg_, "ROLLBACK"));
     }
-    fail(res);
+  }
+
+  // A FETCH of up to `n` rows, run now; raises when it fails.
+  PGresult* fetchNow(CursorState& c, size_t n) {
+    Result res{PQexec(pg_, fetchSql(c, n).c_str())};
+    if (!res.r || PQresultStatus(res.r) != PGRES_TUPLES_OK) cursorFailed(res.r);
+    return std::exchange(res.r, nullptr);
   }
   Oid citextOid_ = 0;
   bool citextLooked_ = false;

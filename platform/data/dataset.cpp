@@ -24,6 +24,12 @@ std::string trim(std::string_view s) {
   return std::string(s);
 }
 
+// A parameter's name without the mark it may be written with (":name", "@name").
+std::string_view bareParamName(std::string_view name) {
+  if (!name.empty() && (name.front() == ':' || name.front() == '@')) name.remove_prefix(1);
+  return name;
+}
+
 std::vector<std::string> splitNames(std::string_view list) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -130,7 +136,7 @@ void Param::setValue(Value v) {
 }
 
 Param* Params::find(std::string_view name) {
-  if (!name.empty() && (name.front() == ':' || name.front() == '@')) name.remove_prefix(1);
+  name = bareParamName(name);
   for (auto& p : list_)
     if (iequals(p->name(), name)) return p.get();
   return nullptr;
@@ -905,12 +911,13 @@ int Dataset::Impl::findBookmark(Bookmark b) {
 bool Dataset::bookmarkValid(Bookmark b) const { return active() && b >= 0 && impl_->findBookmark(b) >= 0; }
 
 void Dataset::gotoBookmark(Bookmark b) {
-  int p = active() ? impl().findBookmark(b) : -1;
+  Impl& im = impl();
+  int p = active() ? im.findBookmark(b) : -1;
   if (p < 0) throw DatabaseError("Record not found");
-  impl().navigate([&] {
-    impl().pos = p;
-    impl().bof = false;
-    impl().eof = false;
+  im.navigate([&] {
+    im.pos = p;
+    im.bof = false;
+    im.eof = false;
   });
 }
 
@@ -919,8 +926,9 @@ void Dataset::edit() {
   if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) return;
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
   if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
-  if (!impl().hasCurrent()) throw DatabaseError("Cannot perform this operation on an empty dataset");
-  impl().buffer = impl().store->copyRow(impl().currentAt());
+  Impl& im = impl();
+  if (!im.hasCurrent()) throw DatabaseError("Cannot perform this operation on an empty dataset");
+  im.buffer = im.store->copyRow(im.currentAt());
   state_ = DatasetState::Edit;
   notify(DataChange::StateChanged);
 }
@@ -928,8 +936,8 @@ void Dataset::edit() {
 void Dataset::insert() {
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
   if (readOnly) throw DatabaseError("Cannot modify a read-only dataset");
-  impl().checkBrowse();
   Impl& im = impl();
+  im.checkBrowse();
   im.buffer.assign(im.columns.size(), Value());
   im.insertPos = std::max(im.pos, 0);
   // A new detail record belongs to the master's current record.
@@ -1436,8 +1444,7 @@ void StoredProc::settleNow() {
 
 void StoredProc::declareParam(std::string name, FieldType type, int size, ParamDirection dir) {
   if (prepareDue_) {
-    std::string_view n = name;
-    if (!n.empty() && (n.front() == ':' || n.front() == '@')) n.remove_prefix(1);
+    const std::string_view n = bareParamName(name);
     if (iequals(n, "RETURN_VALUE")) return;
     if (const Procedure* proc = ProcedureCatalog::instance().find(procName_))
       for (const auto& d : proc->params)

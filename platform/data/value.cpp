@@ -81,8 +81,8 @@ std::optional<long long> signedWholeNumber(std::string_view text) {
 
 namespace {
 
-[[noreturn]] void notA(const std::string& text, const char* what) {
-  throw ConversionError("'" + text + "' is not a valid " + what + " value");
+[[noreturn]] void notA(std::string_view text, const char* what) {
+  throw ConversionError("'" + std::string(text) + "' is not a valid " + what + " value");
 }
 
 bool parseInt(std::string_view s, int64_t& out) {
@@ -181,7 +181,7 @@ int64_t Value::asInt64() const {
     default: {
       int64_t out = 0;
       if (parseInt(text(), out)) return out;
-      notA(std::string(text()), "integer");
+      notA(text(), "integer");
     }
   }
 }
@@ -202,7 +202,7 @@ double Value::asFloat() const {
     default: {
       double out = 0;
       if (parseFloat(text(), out)) return out;
-      notA(std::string(text()), "floating point");
+      notA(text(), "floating point");
     }
   }
 }
@@ -219,7 +219,7 @@ bool Value::asBoolean() const {
         if (iequals(t, yes)) return true;
       for (const char* no : {"false", "f", "n", "no", "0"})
         if (iequals(t, no)) return false;
-      notA(std::string(text()), "boolean");
+      notA(text(), "boolean");
     }
   }
 }
